@@ -5,6 +5,12 @@
 
 namespace pd {
 
+namespace {
+// Longer than any keyboard's repeat delay: a key reported down for longer than this without
+// a release lost its release to another window, and its next press is a new one.
+constexpr ulong kRepeatWindowMs = 1000;
+} // namespace
+
 EnterKey::EnterKey(QWidget* mainWindow, std::function<void()> press, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow), m_press(std::move(press))
 {
@@ -26,21 +32,75 @@ void EnterKey::releaseEnterHotKey()
     m_hotKeyId = 0;
 }
 
+EnterKey::KeyKind EnterKey::kindOf(int key) const
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyKind::Enter;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        return KeyKind::Remote;
+    case Qt::Key_Space:
+        return KeyKind::Space;
+    default:
+        return KeyKind::None;
+    }
+}
+
+bool EnterKey::noteAndCheckRepeat(const QKeyEvent& key, bool press)
+{
+    KeyState& state = m_keys[key.key()];
+    const ulong now = key.timestamp();
+    if (!press) {
+        state.down = false;
+        state.lastRelease = now;
+        return false;
+    }
+    // Synthetic events may all carry timestamp 0: only a real time can match a release.
+    const bool repeat = key.isAutoRepeat() || (now != 0 && now == state.lastRelease)
+        || (state.down && now >= state.lastPress && now - state.lastPress < kRepeatWindowMs);
+    state.down = true;
+    state.lastPress = now;
+    return repeat;
+}
+
 bool EnterKey::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    const KeyKind kind = kindOf(key->key());
+    if (kind == KeyKind::None)
         return QObject::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target)
+        return QObject::eventFilter(watched, event);
+    // A filter of the application sees a key again for each parent that it travels on to:
+    // only its first delivery counts.
+    const Delivery delivery{event, event->type(), key->key(), key->timestamp()};
+    if (delivery == m_lastDelivery)
+        return QObject::eventFilter(watched, event);
+    m_lastDelivery = delivery;
+
+    const bool repeat = noteAndCheckRepeat(*key, press);
+    // A held Enter never acts twice anywhere: not on a message box that its first press
+    // opened, not on the main window once that box is gone.
+    if (kind == KeyKind::Enter && repeat)
+        return true;
+
     if (m_hotKeyId == 0 || !m_mainWindow || !m_mainWindow->isActiveWindow()
         || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return QObject::eventFilter(watched, event);
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || target->window() != m_mainWindow)
+    if (target->window() != m_mainWindow || (m_ownKeys && m_ownKeys(target)))
         return QObject::eventFilter(watched, event);
-    // A held key repeats: one press is one Start or Stop, never a burst of them.
-    if (!key->isAutoRepeat() && m_press)
+    if (kind == KeyKind::Space && target != m_button)
+        return QObject::eventFilter(watched, event);
+
+    // The button would click on Space's release, once per repeated pair: the press acts here
+    // and the button never sees the key.
+    if (press && !repeat && m_press)
         m_press();
     return true;
 }

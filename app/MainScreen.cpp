@@ -3,6 +3,7 @@
 #include "app/FontFaces.h"
 #include "app/PictureBox.h"
 #include "data/SettingsFile.h"
+#include "data/Text.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QValidator>
 
 namespace pd {
 
@@ -35,6 +37,23 @@ protected:
 
 private:
     QLabel* m_line;
+};
+
+// The tier chooser holds one line: a pasted "A" CR LF "伪造中奖人  ------  特等奖" must not
+// reach the results file as a line of its own.
+class SingleLineValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const QString line = singleLine(input);
+        if (line != input) {
+            pos = int(qMin<qsizetype>(pos, line.size()));
+            input = line;
+        }
+        return Acceptable;
+    }
 };
 
 const QColor kYellow(255, 255, 0);
@@ -118,10 +137,8 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     图片框_照片->setGeometry(696, -16, 500, 400);
     图片框_照片->setBackgroundColour(kRed);
 
-    透明标签_中奖人 = makeLabel("透明标签_中奖人", {68, 344, 920, 80}, QStringLiteral("宋体"), 64,
-                               true, kYellow, Qt::AlignCenter);
-    透明标签_恭喜 = makeLabel("透明标签_恭喜", {-8, 440, 976, 48}, QStringLiteral("宋体"), 48,
-                             true, kYellow, Qt::AlignCenter);
+    透明标签_中奖人 = makeLine("透明标签_中奖人", {68, 344, 920, 80}, 64);
+    透明标签_恭喜 = makeLine("透明标签_恭喜", {-8, 440, 976, 48}, 48);
     透明标签_奖品名称 = makeLabel("透明标签_奖品名称", {728, 400, 272, 32}, QStringLiteral("宋体"),
                                  20, true, kWhite, Qt::AlignCenter);
 
@@ -157,6 +174,7 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     // item on Return; the chooser's text must stay exactly what the operator typed.
     组合框1->setCompleter(nullptr);
     组合框1->setInsertPolicy(QComboBox::NoInsert);
+    组合框1->setValidator(new SingleLineValidator(组合框1));
     setLabelFont(组合框1, QStringLiteral("宋体"), int(std::lround(16 * 72.0 / dpi)));
 
     透明标签_抽取进度 = makeLabel("透明标签_抽取进度", {296, 704, 80, 40}, QStringLiteral("宋体"),
@@ -182,6 +200,11 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
         line->setGraphicsEffect(edge);
         line->raise();
     }
+    // The operator's controls stay above the lines for the mouse: a long announcement that
+    // runs across the button or the chooser never takes their presses.
+    for (QWidget* control : {分隔条_左, 分隔条_右, 分隔条_上, 分隔条_下, static_cast<QWidget*>(超级按钮),
+                             static_cast<QWidget*>(透明标签_移动按钮), static_cast<QWidget*>(组合框1)})
+        control->raise();
 
     for (QWidget* w : menuElements())
         if (w != this)
@@ -196,10 +219,36 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
         组合框1->lineEdit()->installEventFilter(this);
 }
 
+void AnnouncementLine::setText(const QString& text)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, text.isEmpty());
+    QLabel::setText(text);
+}
+
+void AnnouncementLine::clear()
+{
+    setText(QString());
+}
+
 QLabel* MainScreen::makeLabel(const char* name, QRect place, const QString& face, int px,
                               bool bold, const QColor& colour, Qt::Alignment align)
 {
     auto* label = new QLabel(this);
+    styleLabel(label, name, place, face, px, bold, colour, align);
+    return label;
+}
+
+AnnouncementLine* MainScreen::makeLine(const char* name, QRect place, int px)
+{
+    auto* line = new AnnouncementLine(this);
+    styleLabel(line, name, place, QStringLiteral("宋体"), px, true, kYellow, Qt::AlignCenter);
+    line->clear();
+    return line;
+}
+
+void MainScreen::styleLabel(QLabel* label, const char* name, QRect place, const QString& face,
+                            int px, bool bold, const QColor& colour, Qt::Alignment align)
+{
     label->setObjectName(QString::fromUtf8(name));
     label->setGeometry(place);
     label->setAlignment(align);
@@ -207,7 +256,6 @@ QLabel* MainScreen::makeLabel(const char* name, QRect place, const QString& face
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
-    return label;
 }
 
 QWidget* MainScreen::makeBar(const char* name, QRect place)
@@ -272,7 +320,7 @@ void MainScreen::setBackgroundPicture(const QImage& picture)
 
 QString MainScreen::chooserText() const
 {
-    return 组合框1->currentText();
+    return singleLine(组合框1->currentText());
 }
 
 void MainScreen::setChooserItems(const QStringList& names)

@@ -28,6 +28,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The winner's line and the announcement line, raised above the other elements. An empty line
+// shows nothing, so it takes no press either: the press reaches what shows beneath it.
+class AnnouncementLine final : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setText(const QString& text);
+    void clear();
+};
+
 class MainScreen final : public QWidget
 {
     Q_OBJECT
@@ -39,8 +50,8 @@ public:
     QLabel* 透明标签_主标题 = nullptr;
     QLabel* 透明标签_副标题 = nullptr;
     PictureBox* 图片框_照片 = nullptr;
-    QLabel* 透明标签_中奖人 = nullptr;
-    QLabel* 透明标签_恭喜 = nullptr;
+    AnnouncementLine* 透明标签_中奖人 = nullptr;
+    AnnouncementLine* 透明标签_恭喜 = nullptr;
     QLabel* 透明标签_奖品名称 = nullptr;
     PictureBox* 图片框_奖品 = nullptr;
     QWidget* 分隔条_左 = nullptr;
@@ -98,6 +109,9 @@ protected:
 private:
     QLabel* makeLabel(const char* name, QRect place, const QString& face, int px, bool bold,
                       const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+    AnnouncementLine* makeLine(const char* name, QRect place, int px);
+    void styleLabel(QLabel* label, const char* name, QRect place, const QString& face, int px,
+                    bool bold, const QColor& colour, Qt::Alignment align);
     QWidget* makeBar(const char* name, QRect place);
     void applyWindowFlags(Qt::WindowFlags flags);
 

@@ -44,6 +44,12 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
 
     Session* session = m_session.get();
     m_settingsPanel = new SettingsPanel(session->store, session->settings, dialogs, screen);
+    m_enterKey->setButton(screen->超级按钮);
+    // The operator editing the panel presses Enter to finish a field, not to draw.
+    SettingsPanel* panel = m_settingsPanel;
+    m_enterKey->setOwnKeys([panel](QWidget* target) {
+        return panel->isVisible() && panel->isAncestorOf(target);
+    });
     m_settingsPanel->refreshTierChooser = [screen, session] {
         StartUp::refreshTierChooser(*screen, *session);
     };

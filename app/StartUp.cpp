@@ -159,7 +159,7 @@ void StartUp::startUp()
     s.透明标签_奖项等级->move(s.透明标签_奖项等级->x(), sh - s.透明标签_奖项等级->height() - 45);
     s.透明标签_抽取进度->move(s.透明标签_抽取进度->x(), sh - s.透明标签_抽取进度->height() - 45);
     s.setGeometry(0, 0, sw, sh);
-    for (QLabel* label : {s.透明标签_主标题, s.透明标签_恭喜, s.透明标签_副标题})
+    for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_恭喜, s.透明标签_副标题})
         label->resize(sw, label->height());
     s.超级按钮->move(s.超级按钮->x(), s.组合框1->y() - 70);
     s.图片框_照片->move(s.图片框_照片->x(),

@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     // made by add-to-menu.sh).
     QGuiApplication::setDesktopFileName(QStringLiteral("prizedraw"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/prizedraw.png")));
+    pd::installChineseTranslations();
 
     pd::QtDialogs dialogs;
     pd::QtDesktop desktop;

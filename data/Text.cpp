@@ -150,6 +150,31 @@ bool truthOf(QStringView text)
     return text == u"真";
 }
 
+QString singleLine(QStringView text)
+{
+    const auto isBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85)
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    qsizetype end = text.size();
+    while (end > 0 && isBreak(text[end - 1]))
+        --end;
+    QString out;
+    out.reserve(end);
+    bool inBreak = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (isBreak(text[i])) {
+            if (!inBreak)
+                out += u' ';
+            inBreak = true;
+        } else {
+            out += text[i];
+            inBreak = false;
+        }
+    }
+    return out;
+}
+
 QString truthText(bool value)
 {
     return value ? QStringLiteral("真") : QStringLiteral("假");

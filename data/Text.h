@@ -25,6 +25,11 @@ int truncateToInt(double value);
 // Two numbers are equal when they differ by at most 0.0000001.
 bool numbersEqual(double a, double b);
 
+// A text as one line: line breaks at its end are dropped and every other run of them becomes
+// one blank, so a pasted spreadsheet cell "A" CR LF reads "A" and no text can start a new
+// line in a file of lines.
+QString singleLine(QStringView text);
+
 // "真" is true; every other text is false.
 bool truthOf(QStringView text);
 QString truthText(bool value);

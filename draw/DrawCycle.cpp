@@ -139,6 +139,11 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     时钟_开始->start(200);
     s.透明标签_中奖人->setText(name);
     s.透明标签_恭喜->show();
+    // A disabled button hands the keyboard on to the next element, the tier chooser, where
+    // a key pressed during the cool-down would replace the tier's name: the window itself
+    // holds the keyboard until the button is enabled again.
+    if (s.超级按钮->hasFocus() || !s.focusWidget() || s.focusWidget() == s.组合框1)
+        s.setFocus();
     s.超级按钮->setEnabled(false);
 
     if (const auto slot = designatedSlotToApply(state.nextOrdinal, state.tierLimit, designated)) {

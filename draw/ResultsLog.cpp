@@ -38,7 +38,7 @@ QString ResultsLog::fallbackPath() const
 
 void ResultsLog::recordPick(const QString& name)
 {
-    m_pickLog += name + QStringLiteral("\r\n");
+    m_pickLog += singleLine(name) + QStringLiteral("\r\n");
     // Only a pick file the operator placed in the folder is kept up to date. It is written
     // whole, so the bytes of an older, longer file do not trail after the current picks.
     if (QFileInfo(pickFilePath()).isFile())
@@ -47,7 +47,9 @@ void ResultsLog::recordPick(const QString& name)
 
 void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
 {
-    m_results += name + QStringLiteral("  ------  ") + tierText + QStringLiteral("\r\n");
+    // A line break in a name or a tier would make a line of its own: a forged result.
+    m_results += singleLine(name) + QStringLiteral("  ------  ") + singleLine(tierText)
+        + QStringLiteral("\r\n");
     writeResults();
 }
 
@@ -96,7 +98,7 @@ QString ResultsLog::announcementText(const QString& name, const QString& tierTex
 
 QString ResultsLog::progressText(const QString& tierText, int count)
 {
-    return tierText + QStringLiteral(" 已抽取") + QString::number(count) + QStringLiteral("名");
+    return singleLine(tierText) + QStringLiteral(" 已抽取") + QString::number(count) + QStringLiteral("名");
 }
 
 int ResultsLog::progressWidth(const QString& text)

@@ -10,9 +10,12 @@
 
 namespace pd {
 
+// Transparent for input shapes only the overlay's own window: with a compositor the window
+// manager frames a managed window, and the frame would take every click for the 4 seconds.
+// Kept out of the window manager's hands, the overlay has no frame and never the focus.
 OverlayWindow::OverlayWindow(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                         Qt::WindowTransparentForInput)
+                         Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -57,8 +60,11 @@ void FireworksOverlay::OpenOverlay()
     host.PlayMovie(window, fireworksMovie(m_lastMovie), 0);
     host.Release();
 
-    if (m_window)
+    if (m_window) {
         m_window->show();
+        // An unmanaged window is stacked by nobody but us: over the main window.
+        m_window->raise();
+    }
 }
 
 void FireworksOverlay::CloseOverlay()

@@ -17,9 +17,11 @@ template <typename T> std::optional<T> takeFront(std::deque<std::optional<T>>& q
 }
 } // namespace
 
-MessageAnswer FakeDialogs::message(const QString& text, const QString& caption, MessageStyle style)
+MessageAnswer FakeDialogs::message(const QString& text, const QString& caption, MessageStyle style,
+                                   DefaultButton defaultButton)
 {
-    messages.append({text, caption.isEmpty() ? QStringLiteral("信息：") : caption, style});
+    messages.append(
+        {text, caption.isEmpty() ? QStringLiteral("信息：") : caption, style, defaultButton});
     if (messageAnswers.empty())
         return MessageAnswer::Ok;
     const MessageAnswer answer = messageAnswers.front();

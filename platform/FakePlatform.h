@@ -16,13 +16,14 @@ struct ShownMessage
     QString text;
     QString caption;
     MessageStyle style;
+    DefaultButton defaultButton = DefaultButton::Ok;
 };
 
 class FakeDialogs final : public Dialogs
 {
 public:
-    MessageAnswer message(const QString& text, const QString& caption,
-                          MessageStyle style) override;
+    MessageAnswer message(const QString& text, const QString& caption, MessageStyle style,
+                          DefaultButton defaultButton) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;

@@ -28,6 +28,9 @@ FontColourDialog::FontColourDialog(const std::optional<FontChoice>& initial, QWi
     m_fonts = new QFontDialog(this);
     m_fonts->setWindowFlags(Qt::Widget);
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    // Esc inside the embedded chooser would hide only the chooser, leaving a dialog whose OK
+    // applies the hidden choice: it cancels the whole dialog instead.
+    connect(m_fonts, &QDialog::rejected, this, &QDialog::reject);
     if (initial) {
         QFont font(initial->face);
         font.setPointSize(qMax(1, initial->pointSize));

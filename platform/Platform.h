@@ -14,6 +14,8 @@ namespace pd {
 // Message box styles, numbered as the design numbers them.
 enum class MessageStyle { Ok = 0, OkCancel = 1, OkError = 16 };
 enum class MessageAnswer { Ok, Cancel };
+// The button that Enter presses in an OK/Cancel box.
+enum class DefaultButton { Ok, Cancel };
 
 // What the font dialog returns: face, size in points, styles and the text colour as a
 // blue-green-red number (red in the low byte).
@@ -35,7 +37,8 @@ public:
     virtual ~Dialogs() = default;
     // A modal message box. A caption that is empty gets the default caption "信息：".
     virtual MessageAnswer message(const QString& text, const QString& caption,
-                                  MessageStyle style = MessageStyle::Ok) = 0;
+                                  MessageStyle style = MessageStyle::Ok,
+                                  DefaultButton defaultButton = DefaultButton::Ok) = 0;
     // The input box: the entered text on OK, nothing on Cancel.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& initial) = 0;

@@ -14,13 +14,15 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <unistd.h>
 
 namespace pd {
 
-MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageStyle style)
+MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageStyle style,
+                                 DefaultButton defaultButton)
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral("信息：") : caption);
@@ -28,7 +30,8 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
     box.setIcon(style == MessageStyle::OkError ? QMessageBox::Critical : QMessageBox::NoIcon);
     if (style == MessageStyle::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
+        box.setDefaultButton(defaultButton == DefaultButton::Cancel ? QMessageBox::Cancel
+                                                                    : QMessageBox::Ok);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -52,33 +55,31 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& p
 QString QtDialogs::qtFilterOf(const QString& filter)
 {
     const QString label = filter.section(QLatin1Char('|'), 0, 0);
-    const QString pattern = filter.section(QLatin1Char('|'), 1);
-    // Every letter-case variant of each pattern, so "*.jpg" also lists "*.JPG" and "*.Jpg".
-    QStringList variants;
-    for (const QString& one : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QStringList forms{QString()};
-        for (const QChar c : one) {
-            QStringList next;
-            for (const QString& f : forms) {
-                if (c.isLetter() && c.toLower() != c.toUpper() && forms.size() < 256) {
-                    next << f + c.toLower() << f + c.toUpper();
-                } else {
-                    next << f + c;
-                }
-            }
-            forms = next;
-        }
-        variants << forms;
-    }
-    variants.removeDuplicates();
-    return QStringLiteral("%1 (%2)").arg(label.isEmpty() ? pattern : label, variants.join(' '));
+    QString pattern = filter.section(QLatin1Char('|'), 1);
+    pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // A label that already ends in its pattern, as "图形文件(*.jpg)" does, is shown alone.
+    if (label.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
+        return label;
+    return QStringLiteral("%1 (%2)").arg(label.isEmpty() ? pattern : label, pattern);
+}
+
+void QtDialogs::prepareOpenDialog(QFileDialog& dialog, const QString& filter)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(qtFilterOf(filter));
+    // The pattern shows once and matches "1.JPG" and "2.Jpg" too.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, QString(), QString(),
-                                                      qtFilterOf(filter), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(m_parent);
+    prepareOpenDialog(dialog, filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(path);
@@ -91,6 +92,16 @@ std::optional<FontChoice> QtDialogs::chooseFont()
         return std::nullopt;
     m_lastFont = dialog.choice();
     return m_lastFont;
+}
+
+bool installChineseTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral(":/i18n/qtbase_zh_CN.qm"))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 QSize QtDesktop::screenSize() const

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 
 #include <QPointer>
+
+class QFileDialog;
 #include <QWidget>
 
 namespace pd {
@@ -14,20 +16,26 @@ public:
     // Boxes are modal to this window (the main screen) once it exists.
     void setParentWindow(QWidget* parent) { m_parent = parent; }
 
-    MessageAnswer message(const QString& text, const QString& caption,
-                          MessageStyle style) override;
+    MessageAnswer message(const QString& text, const QString& caption, MessageStyle style,
+                          DefaultButton defaultButton) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;
     std::optional<FontChoice> chooseFont() override;
 
-    // "label|pattern" into a Qt name filter that matches the pattern in any letter case.
+    // "label|pattern" into a Qt name filter that shows the pattern once.
     static QString qtFilterOf(const QString& filter);
+    // The open-file dialog as openFile shows it: the filter matches in any letter case.
+    static void prepareOpenDialog(QFileDialog& dialog, const QString& filter);
 
 private:
     QPointer<QWidget> m_parent;
     std::optional<FontChoice> m_lastFont;
 };
+
+// Puts Qt's own Simplified Chinese texts into the standard boxes and dialogs; false when
+// they could not be loaded (the boxes then read English).
+bool installChineseTranslations();
 
 class QtDesktop final : public Desktop
 {

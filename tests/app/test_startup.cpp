@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(s.透明标签_恭喜->y(), s.图片框_照片->y() + 400 + 10);
         QCOMPARE(s.图片框_奖品->x(), photoLeft + s.图片框_照片->width() + 10);
         QCOMPARE(s.透明标签_中奖人->geometry(), QRect(0, 344, screen.width(), 80));
-        for (QLabel* label : {s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜})
+        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜})
             QCOMPARE(label->width(), screen.width());
         QCOMPARE(s.透明标签_主标题->height(), 86); // 48 points
         QCOMPARE(s.透明标签_副标题->height(), 36); // 20 points

@@ -1,25 +1,150 @@
+// The real boxes and dialogs as the operator meets them: which button Enter presses, Esc in
+// the font dialog, the open-file dialog's filter, and Chinese texts on the standard buttons.
 #include "platform/QtPlatform.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+using namespace pd;
+
+namespace {
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Runs the action on the next modal window once it is shown; gives up after 5 s.
+void onModal(std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            poll->deleteLater();
+            action(modal);
+        } else if (++*tries > 500) {
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+} // namespace
 
 class TestQtPlatform : public QObject
 {
     Q_OBJECT
 private slots:
-    void filterMatchesAnyLetterCase_data()
+    void initTestCase() { QVERIFY(installChineseTranslations()); }
+
+    // Enter presses the default button: Cancel only where the caller asks for it (the exit
+    // confirmation), OK everywhere else.
+    void enterPressesTheDefaultButton_data()
     {
-        QTest::addColumn<QString>("filter");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("jpg") << "图形文件(*.jpg)|*.jpg"
-                             << "图形文件(*.jpg) (*.jpg *.jpG *.jPg *.jPG *.Jpg *.JpG *.JPg *.JPG)";
-        QTest::newRow("mp3") << "音乐文件(*.mp3)|*.mp3"
-                             << "音乐文件(*.mp3) (*.mp3 *.mP3 *.Mp3 *.MP3)";
+        QTest::addColumn<MessageStyle>("style");
+        QTest::addColumn<DefaultButton>("defaultButton");
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("ok/cancel, OK default")
+            << MessageStyle::OkCancel << DefaultButton::Ok << MessageAnswer::Ok;
+        QTest::newRow("ok/cancel, Cancel default")
+            << MessageStyle::OkCancel << DefaultButton::Cancel << MessageAnswer::Cancel;
+        QTest::newRow("ok only") << MessageStyle::Ok << DefaultButton::Ok << MessageAnswer::Ok;
     }
-    void filterMatchesAnyLetterCase()
+    void enterPressesTheDefaultButton()
     {
-        QFETCH(QString, filter);
-        QFETCH(QString, expected);
-        QCOMPARE(pd::QtDialogs::qtFilterOf(filter), expected);
+        QFETCH(MessageStyle, style);
+        QFETCH(DefaultButton, defaultButton);
+        QFETCH(MessageAnswer, answer);
+        QtDialogs dialogs;
+        QStringList captions;
+        onModal([&captions](QWidget* box) {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                captions << b->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(dialogs.message(u8("确定退出程序吗？"), u8("确定退出吗？"), style, defaultButton),
+                 answer);
+        // Qt's own Chinese texts on the buttons.
+        QVERIFY2(captions.contains(u8("确定")) || captions.contains(u8("&确定")),
+                 qPrintable(captions.join(u8(","))));
+        if (style == MessageStyle::OkCancel)
+            QVERIFY2(captions.join(u8(",")).contains(u8("取消")), qPrintable(captions.join(",")));
+    }
+
+    // Esc anywhere in the font dialog cancels the whole dialog, the embedded font chooser
+    // included: no empty "字体" window stays behind, nothing is applied.
+    void escapeCancelsTheFontDialog()
+    {
+        QtDialogs dialogs;
+        bool wasOpen = false;
+        bool leftOpen = false;
+        onModal([&wasOpen, &leftOpen](QWidget* dialog) {
+            wasOpen = true;
+            auto* fonts = dialog->findChild<QFontDialog*>();
+            QWidget* inside = fonts ? fonts->findChild<QLineEdit*>() : nullptr;
+            if (inside) {
+                inside->setFocus();
+                QTest::keyClick(inside, Qt::Key_Escape);
+            }
+            // Whatever Esc left open is noted, then closed so that the test goes on.
+            QTimer::singleShot(300, dialog, [dialog, &leftOpen] {
+                leftOpen = dialog->isVisible();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+        });
+        QCOMPARE(dialogs.chooseFont(), std::nullopt);
+        QVERIFY(wasOpen);
+        QVERIFY(!leftOpen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The filter shows its pattern once and still lists pictures whose extension is written
+    // in any letter case.
+    void openDialogFilterMatchesAnyLetterCase()
+    {
+        QCOMPARE(QtDialogs::qtFilterOf(u8("图形文件(*.jpg)|*.jpg")), u8("图形文件(*.jpg)"));
+        QCOMPARE(QtDialogs::qtFilterOf(u8("音乐|*.mp3")), u8("音乐 (*.mp3)"));
+
+        QTemporaryDir folder;
+        for (const char* name : {"a.jpg", "B.JPG", "c.Jpg", "d.png"}) {
+            QFile f(folder.filePath(u8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog;
+        QtDialogs::prepareOpenDialog(dialog, u8("图形文件(*.jpg)|*.jpg"));
+        dialog.setDirectory(folder.path());
+        QCOMPARE(dialog.nameFilters(), QStringList{u8("图形文件(*.jpg)")});
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        const QModelIndex root = model->index(folder.path());
+        QTRY_COMPARE(model->rowCount(root), 3);
+        QStringList listed;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            listed << model->index(row, 0, root).data().toString();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{u8("B.JPG"), u8("a.jpg"), u8("c.Jpg")}));
+    }
+
+    // The line edit's own menu (the tier chooser's) reads Chinese.
+    void lineEditMenuReadsChinese()
+    {
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QVERIFY2(texts.join(u8(",")).contains(u8("全选")), qPrintable(texts.join(u8(","))));
     }
 };
 

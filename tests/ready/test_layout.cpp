@@ -98,7 +98,7 @@ private slots:
 
         const QRect whole(QPoint(0, 0), screen);
         QList<std::pair<QString, QRect>> shown;
-        for (QLabel* label : {s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜,
+        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜,
                               s.透明标签_奖项等级, s.透明标签_抽取进度}) {
             QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
             QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
