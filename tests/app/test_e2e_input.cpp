@@ -54,6 +54,14 @@ constexpr int kChooserX = 220;
 constexpr int kChooserY = 709;
 } // namespace
 
+// A case stops at its first wrong count: the counts after it would only repeat the fault.
+#define EXPECT_RESULTS(...)                                                                  \
+    do {                                                                                     \
+        expectResults(__VA_ARGS__);                                                           \
+        if (QTest::currentTestFailed())                                                      \
+            return;                                                                          \
+    } while (false)
+
 class TestE2eInput : public QObject
 {
     Q_OBJECT
@@ -121,9 +129,9 @@ private slots:
     void clickOnTheButtonUnderAnEmptyLine()
     {
         clickAt(kButtonX, kButtonY);
-        expectResults(0, 600);
+        EXPECT_RESULTS(0, 600);
         clickAt(kButtonX, kButtonY);
-        expectResults(1);
+        EXPECT_RESULTS(1);
         QVERIFY(!fromLocal8(readFile(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }
@@ -141,13 +149,13 @@ private slots:
         QFETCH(QString, key);
         const int before = results().size();
         holdKey(key, 2);
-        expectResults(before);
+        EXPECT_RESULTS(before);
         holdKey(key, 2);
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         holdKey(key, 2); // Start, closing the fireworks
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         holdKey(key, 2);
-        expectResults(before + 2, 1500);
+        EXPECT_RESULTS(before + 2, 1500);
     }
 
     // Space 50 ms after a mouse Stop falls in the cool-down: it must not reach the tier
@@ -158,11 +166,11 @@ private slots:
         clickAt(kButtonX, kButtonY);
         QTest::qWait(500);
         xdotool({u8("click"), u8("1"), u8("sleep"), u8("0.05"), u8("key"), u8("space")});
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         holdKey(u8("space"), 2);
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         xdotool({u8("key"), u8("space")});
-        expectResults(before + 2); // every line still names tier A
+        EXPECT_RESULTS(before + 2); // every line still names tier A
     }
 
     // A presenter remote's Page Down / Page Up act like Enter, even with the chooser holding
@@ -173,13 +181,13 @@ private slots:
         clickAt(kChooserX, kChooserY);
         QTest::qWait(200);
         xdotool({u8("key"), u8("Next")});
-        expectResults(before);
+        EXPECT_RESULTS(before);
         xdotool({u8("key"), u8("Prior")});
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         holdKey(u8("Next"), 2);
-        expectResults(before + 1);
+        EXPECT_RESULTS(before + 1);
         xdotool({u8("key"), u8("Prior")});
-        expectResults(before + 2);
+        EXPECT_RESULTS(before + 2);
     }
 
     // The fireworks never take a click: during the four seconds after a Stop the button
@@ -210,11 +218,11 @@ private slots:
         clickAt(kButtonX, kButtonY);
         QTest::qWait(400);
         clickAt(kButtonX, kButtonY); // Stop: the fireworks open for four seconds
-        expectResults(before + 1, 800);
+        EXPECT_RESULTS(before + 1, 800);
         clickAt(kButtonX, kButtonY); // Start through the fireworks
         QTest::qWait(400);
         clickAt(kButtonX, kButtonY);
-        expectResults(before + 2, 600);
+        EXPECT_RESULTS(before + 2, 600);
     }
 
 private:

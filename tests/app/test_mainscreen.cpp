@@ -5,9 +5,12 @@
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
 #include "draw/TierChooser.h"
+#include "settings/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -133,6 +136,8 @@ private slots:
                  u8("程序退出后再运行，将是完全重新抽奖！再次抽奖时，上次抽奖结果将被覆盖，"
                     "请注意另存！确定退出程序吗？"));
         QCOMPARE(event.dialogs.messages[0].style, MessageStyle::OkCancel);
+        // Esc then Enter must not end the event: Enter presses Cancel in this box.
+        QCOMPARE(event.dialogs.messages[0].defaultButton, DefaultButton::Cancel);
         QCOMPARE(event.desktop.exitCode, exits ? 0 : -1);
         QCOMPARE(shell.screen().isVisible(), !exits);
     }
@@ -169,6 +174,79 @@ private slots:
         shell.enterKey().releaseEnterHotKey();
         QTest::keyClick(s.超级按钮, Qt::Key_Return);
         QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Idle);
+    }
+
+    // Enter in a field of the settings panel finishes the field; it never runs the draw
+    // behind the panel. Outside the panel Enter draws as usual.
+    void enterInTheSettingsPanelDoesNotDraw()
+    {
+        TestEvent event;
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
+        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        s.组合框1->setEditText(u8("一等奖"));
+        shell.tierChooser().chooseTier(true);
+
+        SettingsPanel& panel = shell.settingsPanel();
+        panel.show();
+        panel.raise();
+        QLineEdit* field = panel.winnerCountBoxes[0];
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Idle);
+
+        panel.hide();
+        s.超级按钮->setFocus();
+        QTest::keyClick(s.超级按钮, Qt::Key_Return);
+        QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Rolling);
+    }
+
+    // A pasted text never puts a line break into the tier: "A" CR LF names tier A, and a
+    // second line pasted during a roll cannot forge a result line at the Stop.
+    void pastedTierTextIsOneLine_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("tier");
+        QTest::newRow("spreadsheet cell") << u8("一等奖\r\n") << u8("一等奖");
+        QTest::newRow("forged line")
+            << u8("一等奖\r\n伪造中奖人  ------  特等奖") << u8("一等奖 伪造中奖人  ------  特等奖");
+        QTest::newRow("bare line feeds") << u8("一\n\n等奖\n") << u8("一 等奖");
+    }
+    void pastedTierTextIsOneLine()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, tier);
+        TestEvent event;
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
+        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        s.组合框1->setEditText(u8("一等奖"));
+        shell.tierChooser().chooseTier(true);
+        shell.drawCycle().startStop();
+        QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Rolling);
+
+        QLineEdit* edit = s.组合框1->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(s.chooserText(), tier);
+        QCOMPARE(edit->text(), tier);
+        shell.drawCycle().startStop();
+        const QString results = fromLocal8(event.readFile(u8("抽奖结果.txt")));
+        QCOMPARE(results.count(u8("\r\n")), 1);
+        QVERIFY2(results.endsWith(u8("  ------  ") + tier + u8("\r\n")), qPrintable(results));
+        QVERIFY(!s.透明标签_抽取进度->text().contains(u8("\n")));
     }
 
     // A modal box gets its own Return, not the draw.

@@ -93,11 +93,16 @@ private slots:
         shell.tierChooser().chooseTier(true);
         bool sawOverlay = false;
         bool translucent = false;
+        // The platform window's flag is what gives its surface an empty input region.
+        bool inputless = true;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             if (QWidget* w = fireworks.overlayWindow(); w && w->isVisible()) {
                 sawOverlay = sawOverlay || (w->windowHandle() && w->windowHandle()->isExposed());
                 translucent = translucent || w->testAttribute(Qt::WA_TranslucentBackground);
+                if (QWindow* handle = w->windowHandle())
+                    inputless = inputless && handle->flags().testFlag(Qt::WindowTransparentForInput)
+                        && handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
             }
         });
         probe.start(50);
@@ -109,6 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fireworks.IsOverlayOpen() && s.超级按钮->isEnabled(), 5000);
         QVERIFY(sawOverlay);
         QVERIFY(translucent);
+        QVERIFY(inputless);
         QVERIFY(fireworks.lastMovie() >= 1 && fireworks.lastMovie() <= 7);
         const QString results = fromLocal8(event.readFile(u8("抽奖结果.txt")));
         QVERIFY2(results.endsWith(u8("  ------  A\r\n")), qPrintable(results));
