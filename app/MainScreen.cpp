@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QValidator>
 
 namespace pd {
@@ -219,10 +220,72 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
         组合框1->lineEdit()->installEventFilter(this);
 }
 
+ScreenLabel::ScreenLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void ScreenLabel::setCentredOnWindow(bool onWindow)
+{
+    if (m_centredOnWindow == onWindow)
+        return;
+    m_centredOnWindow = onWindow;
+    update();
+}
+
+QRect ScreenLabel::textArea() const
+{
+    const QWidget* window = parentWidget();
+    if (!window)
+        return rect();
+    const QRect visible = rect().intersected(QRect(mapFromParent(QPoint(0, 0)), window->size()));
+    if (visible.isEmpty() || !m_centredOnWindow)
+        return visible.isEmpty() ? rect() : visible;
+    // Centred on the window's middle, as wide as the label reaches on both sides of it.
+    const int middle = mapFromParent(QPoint(window->width() / 2, 0)).x();
+    const int half = qMin(middle - visible.left(), visible.right() + 1 - middle);
+    if (half <= 0)
+        return visible;
+    return QRect(middle - half, visible.top(), 2 * half, visible.height());
+}
+
+QFont ScreenLabel::fittedFont() const
+{
+    QFont f = font();
+    const int room = textArea().width();
+    if (text().isEmpty() || room <= 0)
+        return f;
+    const bool pixels = f.pixelSize() > 0;
+    qreal size = pixels ? f.pixelSize() : f.pointSizeF();
+    for (int step = 0; step < 64; ++step) {
+        const qreal wide = QFontMetricsF(f).size(0, text()).width();
+        if (wide <= room || size <= 1)
+            break;
+        size = qMax<qreal>(1, size * room / wide * 0.98);
+        if (pixels)
+            f.setPixelSize(qMax(1, int(size)));
+        else
+            f.setPointSizeF(size);
+    }
+    return f;
+}
+
+void ScreenLabel::paintEvent(QPaintEvent* event)
+{
+    if (!(alignment() & Qt::AlignHCenter) || text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(fittedFont());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(textArea(), int(alignment()), text());
+}
+
 void AnnouncementLine::setText(const QString& text)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, text.isEmpty());
-    QLabel::setText(text);
+    ScreenLabel::setText(text);
 }
 
 void AnnouncementLine::clear()
@@ -233,7 +296,7 @@ void AnnouncementLine::clear()
 QLabel* MainScreen::makeLabel(const char* name, QRect place, const QString& face, int px,
                               bool bold, const QColor& colour, Qt::Alignment align)
 {
-    auto* label = new QLabel(this);
+    auto* label = new ScreenLabel(this);
     styleLabel(label, name, place, face, px, bold, colour, align);
     return label;
 }
@@ -293,6 +356,35 @@ void MainScreen::setWindowMode()
     窗口->setChecked(true);
     全屏->setChecked(false);
     m_settings.writeKey(u"zbt", u"界面大小", QStringLiteral("窗口"));
+    // The window manager's frame is known only once it has framed the shown window, which
+    // may take a moment: the fit is tried again until then.
+    for (int ms : {0, 100, 300, 800, 1500})
+        QTimer::singleShot(ms, this, &MainScreen::fitFrameToScreen);
+}
+
+void MainScreen::fitFrameToScreen()
+{
+    // In window mode the border and caption bar show on the screen: the frame's outer corner
+    // at (0, 0), the whole window on the screen, so the close box can be reached.
+    if (!窗口->isChecked() || !isVisible() || isMaximized())
+        return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins edges(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QSize screen = m_desktop.screenSize();
+    const QRect wanted(edges.left(), edges.top(), screen.width() - edges.left() - edges.right(),
+                       screen.height() - edges.top() - edges.bottom());
+    if (client != wanted)
+        setGeometry(wanted);
+}
+
+void MainScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (窗口->isChecked())
+        for (int ms : {0, 100, 300, 800, 1500})
+            QTimer::singleShot(ms, this, &MainScreen::fitFrameToScreen);
 }
 
 void MainScreen::setFullScreenMode()

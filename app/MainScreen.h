@@ -28,13 +28,36 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The winner's line and the announcement line, raised above the other elements. An empty line
-// shows nothing, so it takes no press either: the press reaches what shows beneath it.
-class AnnouncementLine final : public QLabel
+// A text of the screen, shown as it is (names and titles are never read as markup). A centred
+// text stands in the middle of the screen while the label is at its computed place, and in the
+// middle of its part on the screen once the operator placed it; a text wider than that is drawn
+// smaller until it fits, never cut at both ends.
+class ScreenLabel : public QLabel
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ScreenLabel(QWidget* parent = nullptr);
+    void setCentredOnWindow(bool onWindow);
+    bool isCentredOnWindow() const { return m_centredOnWindow; }
+    // The part of the label, in its own coordinates, whose middle the text is centred on.
+    QRect textArea() const;
+    // The font the text is drawn with: the label's own, or smaller where the text would not fit.
+    QFont fittedFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_centredOnWindow = true;
+};
+
+// The winner's line and the announcement line, raised above the other elements. An empty line
+// shows nothing, so it takes no press either: the press reaches what shows beneath it.
+class AnnouncementLine final : public ScreenLabel
+{
+    Q_OBJECT
+public:
+    using ScreenLabel::ScreenLabel;
     void setText(const QString& text);
     void clear();
 };
@@ -72,6 +95,8 @@ public:
 
     void setWindowMode();
     void setFullScreenMode();
+    // In window mode: the frame's outer corner to (0, 0), the framed window as big as the screen.
+    void fitFrameToScreen();
     bool isMusicOn() const { return 启用背景音乐->isChecked(); }
     void setMusicSwitch(bool on);
 
@@ -103,6 +128,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -61,6 +61,9 @@ void StartUp::applyStoredPlace(QWidget* element, const char* testKey, const char
     const SettingsFile& settings = m_session.settings;
     if (settings.readKey(kZweizhi, u8(testKey)).isEmpty())
         return;
+    // A label the operator placed centres its text on its own part of the screen.
+    if (auto* label = qobject_cast<ScreenLabel*>(element))
+        label->setCentredOnWindow(false);
     element->move(wholeNumberOf(settings.readKey(kZweizhi, u8(leftKey))), element->y());
     element->move(element->x(), wholeNumberOf(settings.readKey(kZweizhi, u8(topKey))));
 }
@@ -172,7 +175,10 @@ void StartUp::startUp()
     s.透明标签_主标题->setText(settings.readKeyOr(kZbt, u8("zbt"), kDefaultTitle));
     s.透明标签_副标题->setText(settings.readKeyOr(kZbt, u8("fbt"), kDefaultTitle));
 
-    // Stored places.
+    // Stored places. Until one applies, a label stands at its computed place and centres its
+    // text on the screen.
+    for (ScreenLabel* label : s.findChildren<ScreenLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label->setCentredOnWindow(true);
     applyStoredPlace(s.透明标签_主标题, "标签1左边", "标签1左边", "标签1顶边");
     applyStoredPlace(s.透明标签_副标题, "标签2顶边", "标签2左边", "标签2顶边");
     applyStoredPlace(s.透明标签_中奖人, "标签_中奖人顶边", "标签_中奖人左边", "标签_中奖人顶边");

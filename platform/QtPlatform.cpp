@@ -9,7 +9,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -21,12 +23,27 @@
 
 namespace pd {
 
+namespace {
+// The window manager's icon and its minimise, maximise and close buttons, with some air.
+constexpr int kTitleBarButtonsRoom = 160;
+} // namespace
+
 MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageStyle style,
                                  DefaultButton defaultButton)
 {
     QMessageBox box(m_parent);
-    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("信息：") : caption);
+    const QString title = caption.isEmpty() ? QStringLiteral("信息：") : caption;
+    box.setWindowTitle(title);
+    // Messages carry paths and names: shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // A short message makes a narrow box whose title bar would cut the caption: the box is
+    // kept wide enough for the caption beside the title bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int room = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtonsRoom;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.setIcon(style == MessageStyle::OkError ? QMessageBox::Critical : QMessageBox::NoIcon);
     if (style == MessageStyle::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -47,6 +64,8 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& p
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
     dialog.setInputMode(QInputDialog::TextInput);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -77,6 +77,8 @@ void ElementDrag::follow(const QPoint& globalPos)
         m_moving = true;
     }
     m_element->move(m_origin + delta);
+    if (auto* label = qobject_cast<ScreenLabel*>(m_element.data()))
+        label->setCentredOnWindow(false);
     if (m_element == m_screen.超级按钮)
         m_screen.透明标签_移动按钮->move(m_element->x() + m_element->width(), m_element->y());
 }
