@@ -12,6 +12,7 @@
 #include "settings/TextScrambler.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -216,9 +217,13 @@ void StartUp::startUp()
                              int(std::floor(pointSizeOf(s.透明标签_副标题) * 1.8)));
 
     // Company title.
-    if (const auto title = readCompanyTitle(QDir::current().filePath(u8("cjini.txt")))) {
+    const QString titlePath = QDir::current().filePath(u8("cjini.txt"));
+    if (const auto title = readCompanyTitle(titlePath)) {
         if (!title->isEmpty()) {
-            s.透明标签_主标题->setText(fromLocal8(*title));
+            s.透明标签_主标题->setText(companyTitleText(*title));
+        } else if (QFileInfo(titlePath).size() > 0) {
+            // The title ends at its first byte: the file says there is no title.
+            s.透明标签_主标题->setText(QString());
         } else {
             s.透明标签_主标题->setText(u8("请在这里写入公司名称"));
             session.dialogs.message(u8("请写入公司名称"), QString(), MessageStyle::Ok);

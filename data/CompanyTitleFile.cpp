@@ -1,9 +1,13 @@
 #include "data/CompanyTitleFile.h"
 
 #include "data/FileIo.h"
+#include "data/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace pd {
 
@@ -19,6 +23,21 @@ std::optional<QByteArray> readCompanyTitle(const QString& path)
     while (end < bytes.size() && bytes[end] != '\0' && bytes[end] != '\x1A')
         ++end;
     return bytes.first(end);
+}
+
+QString companyTitleText(QByteArrayView title)
+{
+    if (title.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(title.sliced(3));
+    const bool beyondAscii =
+        std::any_of(title.begin(), title.end(), [](char c) { return (uchar(c) & 0x80) != 0; });
+    if (beyondAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(title);
+        if (!utf8.hasError())
+            return text;
+    }
+    return fromLocal8(title);
 }
 
 bool replaceCompanyTitle(const QString& path, QByteArrayView title)

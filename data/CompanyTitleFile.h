@@ -13,6 +13,12 @@ namespace pd {
 // up to the first zero byte or byte 26 (the old end-of-text mark), if any.
 std::optional<QByteArray> readCompanyTitle(const QString& path);
 
+// The title's text. A file that starts with the UTF-8 byte-order mark, or that is valid UTF-8
+// holding characters beyond ASCII, is read as UTF-8 (what Linux editors save); everything
+// else as the 8-bit Chinese code page, as files made on Windows are. GBK text is valid UTF-8
+// only by rare accident.
+QString companyTitleText(QByteArrayView title);
+
 // Replaces the whole contents of an existing file by the title. A missing file is not
 // created; a folder or a read-only file is left alone. Returns whether the file now holds
 // exactly the title.

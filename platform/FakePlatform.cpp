@@ -43,9 +43,10 @@ std::optional<QString> FakeDialogs::openFile(const QString& filter)
     return takeFront(fileAnswers);
 }
 
-std::optional<FontChoice> FakeDialogs::chooseFont()
+std::optional<FontChoice> FakeDialogs::chooseFont(const FontChoice& current)
 {
     ++fontDialogsShown;
+    fontCurrents.append(current);
     return takeFront(fontAnswers);
 }
 

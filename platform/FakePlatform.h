@@ -27,7 +27,7 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;
-    std::optional<FontChoice> chooseFont() override;
+    std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
     // Answers given in order; when a queue is empty, message boxes answer OK and the
     // other dialogs are cancelled.
@@ -41,6 +41,8 @@ public:
     QStringList inputInitials;
     QStringList fileFilters;
     int fontDialogsShown = 0;
+    // What each font dialog was offered as the label's current font.
+    QList<FontChoice> fontCurrents;
 };
 
 class FakeDesktop final : public Desktop

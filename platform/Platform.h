@@ -44,8 +44,9 @@ public:
                                          const QString& initial) = 0;
     // The open-file dialog. The filter is "label|pattern" and matches without letter case.
     virtual std::optional<QString> openFile(const QString& filter) = 0;
-    // The font-and-colour dialog; it opens on the last confirmed choice.
-    virtual std::optional<FontChoice> chooseFont() = 0;
+    // The font-and-colour dialog; it opens on the last confirmed choice, or on `current` (what
+    // the label shows) while nothing has been confirmed yet.
+    virtual std::optional<FontChoice> chooseFont(const FontChoice& current) = 0;
 };
 
 class Desktop

@@ -37,13 +37,6 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
     // Messages carry paths and names: shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    // A short message makes a narrow box whose title bar would cut the caption: the box is
-    // kept wide enough for the caption beside the title bar's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int room = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtonsRoom;
-        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
     box.setIcon(style == MessageStyle::OkError ? QMessageBox::Critical : QMessageBox::NoIcon);
     if (style == MessageStyle::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -53,6 +46,14 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.setWindowModality(Qt::ApplicationModal);
+    // A short message makes a narrow box whose title bar would cut the caption: the box is
+    // kept wide enough for the caption beside the title bar's buttons. Added last, since
+    // setting the buttons lays the box out anew.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int room = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtonsRoom;
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
@@ -104,9 +105,11 @@ std::optional<QString> QtDialogs::openFile(const QString& filter)
     return QDir::toNativeSeparators(path);
 }
 
-std::optional<FontChoice> QtDialogs::chooseFont()
+std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice& current)
 {
-    FontColourDialog dialog(m_lastFont, m_parent);
+    // Opened on the label's own look until a choice was confirmed: the first family at size 6
+    // would otherwise make OK straight away a tiny title.
+    FontColourDialog dialog(m_lastFont ? m_lastFont : std::optional<FontChoice>(current), m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     m_lastFont = dialog.choice();

@@ -21,7 +21,7 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;
-    std::optional<FontChoice> chooseFont() override;
+    std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
     // "label|pattern" into a Qt name filter that shows the pattern once.
     static QString qtFilterOf(const QString& filter);

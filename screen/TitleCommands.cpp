@@ -69,7 +69,17 @@ void changeLabelFont(MainScreen& screen, const SettingsFile& settings, Dialogs& 
 {
     const FontKeys keys = keysOf(screen, target);
     QLabel* label = keys.label;
-    if (const std::optional<FontChoice> choice = dialogs.chooseFont()) {
+    FontChoice current;
+    const QFont shown = label->font();
+    current.face = shown.family();
+    current.pointSize = pointSizeOf(label);
+    current.bold = shown.bold();
+    current.italic = shown.italic();
+    current.underline = shown.underline();
+    current.strikeOut = shown.strikeOut();
+    const QColor shownColour = label->palette().color(QPalette::WindowText);
+    current.colour = colourNumber(shownColour.red(), shownColour.green(), shownColour.blue());
+    if (const std::optional<FontChoice> choice = dialogs.chooseFont(current)) {
         setLabelFont(label, choice->face, choice->pointSize, choice->bold, choice->italic,
                      choice->underline, choice->strikeOut);
         QPalette pal = label->palette();

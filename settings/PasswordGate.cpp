@@ -22,7 +22,8 @@ PasswordGate::PasswordGate(const SettingsFile& settings, Dialogs& dialogs, Deskt
       m_random(random), m_settingsPanel(settingsPanel)
 {
     setObjectName(QStringLiteral("PasswordGate"));
-    setWindowTitle(QString());
+    // No caption is designed; an empty one would show the program's file name instead.
+    setWindowTitle(QStringLiteral(" "));
     setFixedSize(380, 180);
     setModal(true);
 

@@ -249,6 +249,62 @@ private slots:
         QVERIFY(!s.透明标签_抽取进度->text().contains(u8("\n")));
     }
 
+    // Names and titles are shown as they are: tags and entities are text, not markup.
+    void textsAreShownAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tags in a name") << u8("<u>王<b>");
+        QTest::newRow("markup in a subtitle")
+            << u8("<i>斜体</i> A&amp;B <font color=blue>蓝</font>");
+    }
+    void textsAreShownAsTheyAre()
+    {
+        QFETCH(QString, text);
+        TestEvent event;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_副标题, s.透明标签_恭喜,
+                                                            s.透明标签_奖品名称}) {
+            label->resize(1300, label->height());
+            label->setText(text);
+            // Drawn literally, the text is as wide as all its characters, tags included.
+            const int literal = label->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(label->sizeHint().width() >= literal,
+                     qPrintable(label->objectName() + u8(": %1 < %2")
+                                                          .arg(label->sizeHint().width())
+                                                          .arg(literal)));
+        }
+    }
+
+    // A centred text stands in the middle of the screen at its computed place (the main
+    // title's label starts at 32 and is screen-wide), in the middle of its on-screen part once
+    // dragged, and is drawn smaller when wider than that.
+    void centredTextsStandInTheMiddle()
+    {
+        TestEvent event;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        auto* title = qobject_cast<ScreenLabel*>(s.透明标签_主标题);
+        QVERIFY(title);
+        QCOMPARE(title->x(), 32);
+        QVERIFY(title->isCentredOnWindow());
+        QCOMPARE(title->mapToParent(title->textArea().center()).x(), 683 - 1);
+
+        title->setText(QString(40, QChar(0x5E74)));
+        const int room = title->textArea().width();
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) > room);
+        QVERIFY(QFontMetrics(title->fittedFont()).horizontalAdvance(title->text()) <= room);
+
+        // Dragged half off the right edge: centred on what remains on the screen.
+        title->setCentredOnWindow(false);
+        title->move(1000, title->y());
+        const QRect area = title->textArea();
+        QCOMPARE(title->mapToParent(area.topLeft()).x(), 1000);
+        QCOMPARE(title->mapToParent(area.topRight()).x(), 1365);
+    }
+
     // A modal box gets its own Return, not the draw.
     void modalBoxKeepsItsReturn()
     {

@@ -233,6 +233,16 @@ private slots:
         QTest::newRow("empty") << true << QByteArray() << u8("请在这里写入公司名称") << true;
         QTest::newRow("line break kept") << true << toLocal8(u8("公司\r\n")) << u8("公司\r\n") << false;
         QTest::newRow("zero ends it") << true << QByteArray("ab\0cd", 5) << u8("ab") << false;
+        // A file whose first byte ends the title holds an empty title: nobody is asked.
+        QTest::newRow("zero first") << true << QByteArray("\0abc", 4) << QString() << false;
+        QTest::newRow("end mark first") << true << QByteArray("\x1a" "abc") << QString() << false;
+        // Saved by a Linux editor: UTF-8, with or without the byte-order mark.
+        QTest::newRow("utf-8") << true << u8("星光科技年会").toUtf8() << u8("星光科技年会") << false;
+        QTest::newRow("utf-8 with mark")
+            << true << QByteArray("\xEF\xBB\xBF") + u8("星光科技").toUtf8() << u8("星光科技") << false;
+        QTest::newRow("ascii") << true << QByteArray("ACME 2027") << u8("ACME 2027") << false;
+        // Made on Windows: GBK bytes, which are not valid UTF-8.
+        QTest::newRow("gbk") << true << toLocal8(u8("星光科技年会")) << u8("星光科技年会") << false;
     }
     void companyTitleFile()
     {

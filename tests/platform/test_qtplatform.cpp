@@ -82,6 +82,23 @@ private slots:
             QVERIFY2(captions.join(u8(",")).contains(u8("取消")), qPrintable(captions.join(",")));
     }
 
+    // A short message still makes a box wide enough for its caption beside the title bar's
+    // buttons.
+    void boxIsWideEnoughForItsCaption()
+    {
+        QtDialogs dialogs;
+        int width = 0;
+        int captionWidth = 0;
+        onModal([&width, &captionWidth](QWidget* box) {
+            width = box->width();
+            captionWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        static_cast<Dialogs&>(dialogs).message(u8("请写入公司名称"), QString());
+        QVERIFY(captionWidth > 0);
+        QVERIFY2(width >= captionWidth + 150, qPrintable(u8("%1 vs %2").arg(width).arg(captionWidth)));
+    }
+
     // Esc anywhere in the font dialog cancels the whole dialog, the embedded font chooser
     // included: no empty "字体" window stays behind, nothing is applied.
     void escapeCancelsTheFontDialog()
@@ -103,10 +120,43 @@ private slots:
                 static_cast<QDialog*>(dialog)->reject();
             });
         });
-        QCOMPARE(dialogs.chooseFont(), std::nullopt);
+        QCOMPARE(dialogs.chooseFont(FontChoice{}), std::nullopt);
         QVERIFY(wasOpen);
         QVERIFY(!leftOpen);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The first time the font dialog opens on the label's own look; after a confirmed choice,
+    // on that choice.
+    void fontDialogOpensOnTheLabelThenOnTheLastChoice()
+    {
+        QtDialogs dialogs;
+        FontChoice label;
+        label.face = QFont().family();
+        label.pointSize = 36;
+        label.bold = true;
+        label.colour = 0x00FFFF; // yellow
+        int shownSize = 0;
+        onModal([&shownSize](QWidget* dialog) {
+            if (auto* fonts = dialog->findChild<QFontDialog*>())
+                shownSize = fonts->currentFont().pointSize();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::optional<FontChoice> first = dialogs.chooseFont(label);
+        QCOMPARE(shownSize, 36);
+        QVERIFY(first);
+        QCOMPARE(first->pointSize, 36);
+        QCOMPARE(first->colour, 0x00FFFF);
+
+        FontChoice other = label;
+        other.pointSize = 12;
+        onModal([&shownSize](QWidget* dialog) {
+            if (auto* fonts = dialog->findChild<QFontDialog*>())
+                shownSize = fonts->currentFont().pointSize();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        QCOMPARE(dialogs.chooseFont(other), std::nullopt);
+        QCOMPARE(shownSize, 36);
     }
 
     // The filter shows its pattern once and still lists pictures whose extension is written

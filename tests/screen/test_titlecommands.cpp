@@ -157,7 +157,16 @@ private slots:
             event.dialogs.fontAnswers.push_back(choice);
         }
 
+        const int sizeBefore = pointSizeOf(label);
+        const QColor colourBefore = label->palette().color(QPalette::WindowText);
         changeLabelFont(s, shell.session().settings, event.dialogs, FontTarget(target));
+
+        // The dialog opened on what the label showed, not on the first installed face at 6.
+        QCOMPARE(event.dialogs.fontCurrents.size(), 1);
+        QCOMPARE(event.dialogs.fontCurrents[0].pointSize, sizeBefore);
+        QCOMPARE(event.dialogs.fontCurrents[0].colour,
+                 colourNumber(colourBefore.red(), colourBefore.green(), colourBefore.blue()));
+        QVERIFY(!event.dialogs.fontCurrents[0].face.isEmpty());
 
         const SettingsFile& settings = shell.session().settings;
         QCOMPARE(settings.readKey(u"yanse", prefix + u8("字体")), face);

@@ -74,7 +74,8 @@ private slots:
         Gate g;
         const auto gate = g.open();
         QCOMPARE(gate->size(), QSize(380, 180));
-        QCOMPARE(gate->windowTitle(), QString());
+        // No caption is designed: a blank one, since X would show the program file's name.
+        QCOMPARE(gate->windowTitle(), QStringLiteral(" "));
         QCOMPARE(gate->promptLabel->text(), u8("请输入密码"));
         QCOMPARE(gate->promptLabel->geometry(), QRect(8, 24, 64, 32));
         QCOMPARE(gate->编辑框1->geometry(), QRect(96, 24, 200, 32));
