@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/PhotoCatalogue.h"
+#include "data/PrizePictureFinder.h"
 #include "data/SettingsFile.h"
 #include "draw/DrawState.h"
 #include "draw/PreviewCache.h"
@@ -18,7 +19,7 @@ struct Session
     Session(Dialogs& d, Desktop& dt, Sound& s, Random& r)
         : dialogs(d), desktop(dt), sound(s), random(r), settings(dt.programFolder()),
           photos(dt.programFolder()), results(dt.programFolder(), dt.workFolder(), &d),
-          previews(dt.workFolder() + QStringLiteral("/previews"))
+          previews(dt.workFolder() + QStringLiteral("/previews")), prizePictures(dt.programFolder())
     {
     }
 
@@ -35,6 +36,8 @@ struct Session
     ResultsLog results;
     // Roll previews of the photos of the name pool, prepared off the user-interface thread.
     PreviewCache previews;
+    // Where each tier's prize picture is, also in an event folder copied from elsewhere.
+    PrizePictureFinder prizePictures;
 };
 
 } // namespace pd

@@ -79,7 +79,7 @@ void StartUp::refreshTierChooser(MainScreen& screen, Session& session)
 
     // The chooser was just emptied, so only a tier with an empty name can match here.
     if (const auto tier = findTierByName(session.store, screen.chooserText())) {
-        loadPrizePicture(screen, session.store.picturePath(*tier));
+        loadPrizePicture(screen, session.prizePictures.locate(session.store.picturePath(*tier)));
         chooseTierLimit(session.state, session.store, screen.chooserText());
     }
 }

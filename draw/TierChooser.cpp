@@ -40,7 +40,7 @@ void TierChooser::chooseTier(bool itemChosen)
     session.state.nextOrdinal = 1;
     s.透明标签_奖品名称->setText(text);
     if (tier) {
-        loadPrizePicture(s, session.store.picturePath(*tier));
+        loadPrizePicture(s, session.prizePictures.locate(session.store.picturePath(*tier)));
         chooseTierLimit(session.state, session.store, text);
     }
     showPrizeFrameIfPicture(s);

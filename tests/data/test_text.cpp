@@ -33,6 +33,27 @@ private slots:
         QVERIFY(pd::numbersEqual(pd::numberOf(text), number));
         QCOMPARE(pd::wholeNumberOf(text), whole);
     }
+    // One line of text: trailing breaks dropped, any other run of them one blank.
+    void singleLineRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << QStringLiteral("一等奖") << QStringLiteral("一等奖");
+        QTest::newRow("spreadsheet cell") << QStringLiteral("A\r\n") << QStringLiteral("A");
+        QTest::newRow("forged line") << QStringLiteral("A\r\n伪造  ------  特等奖")
+                                     << QStringLiteral("A 伪造  ------  特等奖");
+        QTest::newRow("mixed breaks") << QStringLiteral("a\n\r\nb\u2028c\u0085")
+                                      << QStringLiteral("a b c");
+        QTest::newRow("only breaks") << QStringLiteral("\r\n\n") << QString();
+        QTest::newRow("leading break") << QStringLiteral("\nA") << QStringLiteral(" A");
+    }
+    void singleLineRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(pd::singleLine(text), line);
+    }
+
     void numbersEqualWithinTolerance()
     {
         QVERIFY(pd::numbersEqual(1.0, 1.00000005));
