@@ -5,12 +5,6 @@
 
 namespace pd {
 
-namespace {
-// Longer than any keyboard's repeat delay: a key reported down for longer than this without
-// a release lost its release to another window, and its next press is a new one.
-constexpr ulong kRepeatWindowMs = 1000;
-} // namespace
-
 EnterKey::EnterKey(QWidget* mainWindow, std::function<void()> press, QObject* parent)
     : QObject(parent), m_mainWindow(mainWindow), m_press(std::move(press))
 {
@@ -50,19 +44,16 @@ EnterKey::KeyKind EnterKey::kindOf(int key) const
 
 bool EnterKey::noteAndCheckRepeat(const QKeyEvent& key, bool press)
 {
-    KeyState& state = m_keys[key.key()];
+    // A release can be lost (a box closed by the press moves the keyboard between windows), so
+    // a press is judged by the release just before it, never by a key thought to be down.
+    ulong& lastRelease = m_lastRelease[key.key()];
     const ulong now = key.timestamp();
     if (!press) {
-        state.down = false;
-        state.lastRelease = now;
+        lastRelease = now;
         return false;
     }
     // Synthetic events may all carry timestamp 0: only a real time can match a release.
-    const bool repeat = key.isAutoRepeat() || (now != 0 && now == state.lastRelease)
-        || (state.down && now >= state.lastPress && now - state.lastPress < kRepeatWindowMs);
-    state.down = true;
-    state.lastPress = now;
-    return repeat;
+    return key.isAutoRepeat() || (now != 0 && now == lastRelease);
 }
 
 bool EnterKey::eventFilter(QObject* watched, QEvent* event)

@@ -5,8 +5,7 @@
 //
 // One physical press is one Start or one Stop. X repeats a held key as release + press pairs
 // with equal timestamps and Qt flags only some of them as repeats, so a press is also taken
-// for a repeat when it carries the timestamp of the key's last release, or when the key is
-// still down from a press less than a second ago.
+// for a repeat when it carries the timestamp of the key's last release.
 #pragma once
 
 #include <QHash>
@@ -52,13 +51,7 @@ private:
     std::function<bool(QWidget*)> m_ownKeys;
     int m_hotKeyId = 0;
     int m_nextId = 1;
-    struct KeyState
-    {
-        bool down = false;
-        ulong lastPress = 0;
-        ulong lastRelease = 0;
-    };
-    QHash<int, KeyState> m_keys;
+    QHash<int, ulong> m_lastRelease;
     struct Delivery
     {
         const QEvent* event = nullptr;
