@@ -228,7 +228,9 @@ void DrawCycle::showRollPicture(const QString& name)
     const QByteArrayView preview = embeddedPreviewOf(head);
     if (preview.isEmpty())
         return;
-    const QImage picture = decodePicture(preview, frame->size());
+    // The preview is stored as its photo is: sideways when the photo is, turned by the
+    // photo's orientation.
+    const QImage picture = decodePicture(preview, frame->size(), exifOrientationOf(head));
     if (!picture.isNull())
         frame->setPicture(picture);
 }

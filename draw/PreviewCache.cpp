@@ -33,7 +33,8 @@ namespace pd {
 namespace {
 
 // Bumped whenever the way previews are made changes, so that older kept files are not used.
-constexpr int kFormatVersion = 1;
+// 2: previews of photos stored sideways are upright (earlier ones were kept sideways).
+constexpr int kFormatVersion = 2;
 
 struct Key
 {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTransform>
 
 #include <algorithm>
 #include <vector>
@@ -21,9 +22,90 @@ qsizetype indexOfPair(QByteArrayView bytes, char first, char second, qsizetype f
     return bytes.indexOf(QByteArrayView(pair, 2), from);
 }
 
+// The Exif orientations as Qt's transformations: 2 mirrored, 3 turned half round, 4 flipped,
+// 5 to 8 turned a quarter (with a mirror or flip for 5 and 7).
+QImageIOHandler::Transformations transformationOf(int orientation)
+{
+    using T = QImageIOHandler::Transformation;
+    switch (orientation) {
+    case 2: return T::TransformationMirror;
+    case 3: return T::TransformationRotate180;
+    case 4: return T::TransformationFlip;
+    case 5: return T::TransformationFlipAndRotate90;
+    case 6: return T::TransformationRotate90;
+    case 7: return T::TransformationMirrorAndRotate90;
+    case 8: return T::TransformationRotate270;
+    default: return T::TransformationNone;
+    }
+}
+
+QImage transformed(QImage image, QImageIOHandler::Transformations t)
+{
+    if (t == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
+                                      t.testFlag(QImageIOHandler::TransformationFlip));
+    if (t.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+quint32 readNumber(QByteArrayView b, qsizetype at, int bytes, bool bigEndian)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const quint32 byte = quint8(b[at + (bigEndian ? i : bytes - 1 - i)]);
+        v = (v << 8) | byte;
+    }
+    return v;
+}
+
 } // namespace
 
-QImage decodePicture(QByteArrayView bytes, QSize shownSize)
+int exifOrientationOf(QByteArrayView head)
+{
+    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8)
+        return 1;
+    // Walk the segments before the picture data to the first "Exif" one.
+    qsizetype at = 2;
+    while (at + 4 <= head.size() && quint8(head[at]) == 0xFF) {
+        const int marker = quint8(head[at + 1]);
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        const qsizetype length = readNumber(head, at + 2, 2, true);
+        if (length < 2)
+            break;
+        const qsizetype body = at + 4;
+        if (marker == 0xE1 && body + 14 <= head.size()
+            && head.sliced(body, 6) == QByteArrayView("Exif\0\0", 6)) {
+            const qsizetype tiff = body + 6;
+            const qsizetype end = qMin(head.size(), at + 2 + length);
+            const bool big = head[tiff] == 'M';
+            if (!big && head[tiff] != 'I')
+                return 1;
+            const qsizetype ifd = tiff + readNumber(head, tiff + 4, 4, big);
+            if (ifd < tiff || ifd + 2 > end)
+                return 1;
+            const int entries = int(readNumber(head, ifd, 2, big));
+            for (int i = 0; i < entries; ++i) {
+                const qsizetype entry = ifd + 2 + 12 * qsizetype(i);
+                if (entry + 12 > end)
+                    return 1;
+                if (readNumber(head, entry, 2, big) == 0x0112) {
+                    const int value = int(readNumber(head, entry + 8, 2, big));
+                    return value >= 1 && value <= 8 ? value : 1;
+                }
+            }
+            return 1;
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
+QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
 {
     if (bytes.isEmpty())
         return {};
@@ -34,23 +116,31 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
+    // The turn is applied here rather than by the reader, so that the embedded preview and
+    // the photo itself are turned by the same code.
     reader.setAutoTransform(false);
+    const QImageIOHandler::Transformations turn =
+        transformationOf(orientation >= 1 && orientation <= 8 ? orientation
+                                                              : exifOrientationOf(bytes));
+    const bool quarter = turn.testFlag(QImageIOHandler::TransformationRotate90);
 
+    // The reader's sizes are those stored, before the turn.
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return {};
     if (qint64(declared.width()) * declared.height() > kMaxDeclaredPixels)
         return {};
+    const QSize upright = quarter ? declared.transposed() : declared;
 
     if (shownSize.isValid() && !shownSize.isEmpty() &&
-        (declared.width() > shownSize.width() || declared.height() > shownSize.height())) {
-        reader.setScaledSize(
-            declared.scaled(shownSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        (upright.width() > shownSize.width() || upright.height() > shownSize.height())) {
+        const QSize fitted = upright.scaled(shownSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(quarter ? fitted.transposed() : fitted);
     }
     QImage image;
     if (!reader.read(&image))
         return {};
-    return image;
+    return transformed(std::move(image), turn);
 }
 
 QByteArrayView embeddedPreviewOf(QByteArrayView head)

@@ -14,10 +14,16 @@ inline constexpr qint64 kMaxDeclaredPixels = 200'000'000;
 // The roll reads at most this many bytes of a photo to find its embedded preview.
 inline constexpr qsizetype kPreviewSearchBytes = 56000;
 
-// Decodes bytes of any format Qt reads. With a valid shownSize the picture is decoded to fit
-// within it (aspect ratio kept, never enlarged); without one it is decoded whole. Bytes that
-// do not decode, and pictures of absurd declared size, give a null image.
-QImage decodePicture(QByteArrayView bytes, QSize shownSize = {});
+// Decodes bytes of any format Qt reads, upright: a phone photo stored sideways with an Exif
+// orientation is turned as its orientation says. With a valid shownSize the upright picture is
+// decoded to fit within it (aspect ratio kept, never enlarged); without one it is decoded
+// whole. orientation 1 to 8 overrides what the bytes say (an embedded preview carries no
+// orientation of its own: it takes its photo's). Bytes that do not decode, and pictures of
+// absurd declared size, give a null image.
+QImage decodePicture(QByteArrayView bytes, QSize shownSize = {}, int orientation = 0);
+
+// The Exif orientation (1 to 8) a JPEG's first bytes declare; 1 when they declare none.
+int exifOrientationOf(QByteArrayView head);
 
 // The embedded preview of a photo, found in its first bytes (at most kPreviewSearchBytes of
 // head are searched): from the first FF D8 at or after the fourth byte up to, not including,

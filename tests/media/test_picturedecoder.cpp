@@ -3,6 +3,7 @@
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTest>
 
@@ -31,6 +32,88 @@ class TestPictureDecoder : public QObject
 {
     Q_OBJECT
 private slots:
+    // A photo stored sideways shows upright: the photo itself, decoded to fit a landscape or
+    // a portrait frame, and its embedded preview, which takes the photo's orientation. Qt's
+    // own reading of the orientation is the reference.
+    void photosShowUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("frame");
+        for (int o = 1; o <= 8; ++o) {
+            QTest::addRow("orientation %d, landscape frame", o) << o << QSize(200, 100);
+            QTest::addRow("orientation %d, portrait frame", o) << o << QSize(100, 200);
+        }
+    }
+    void photosShowUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, frame);
+        // Stored 400 x 200 with a colour in each quarter, so every turn and mirror shows.
+        QImage stored(400, 200, QImage::Format_RGB32);
+        const QRgb quarters[4] = {qRgb(230, 20, 20), qRgb(20, 200, 20), qRgb(20, 20, 230),
+                                  qRgb(240, 240, 240)};
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                stored.setPixel(x, y, quarters[(y >= 100) * 2 + (x >= 200)]);
+        const QByteArray photo = pd::withEmbeddedPreview(
+            pd::encodeJpeg(stored, 95), pd::encodeJpeg(stored.scaled(80, 40), 95), 0, orientation);
+        QCOMPARE(pd::exifOrientationOf(photo), orientation);
+
+        QBuffer buffer;
+        buffer.setData(photo);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reference(&buffer);
+        reference.setAutoTransform(true);
+        const QImage upright = reference.read();
+        QVERIFY(!upright.isNull());
+        const QSize expectedSize = upright.size().scaled(frame, Qt::KeepAspectRatio);
+
+        const QImage shown = pd::decodePicture(photo, frame);
+        QCOMPARE(shown.size(), expectedSize);
+        const QByteArrayView preview = pd::embeddedPreviewOf(photo);
+        QVERIFY(!preview.isEmpty());
+        const QImage rolled =
+            pd::decodePicture(preview, frame, pd::exifOrientationOf(photo));
+        for (const QImage& picture : {shown, rolled}) {
+            // The middle of each quarter has the reference's colour there.
+            for (const QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75),
+                                     QPointF(0.75, 0.75)}) {
+                const QRgb want = upright.pixel(int(at.x() * upright.width()),
+                                                int(at.y() * upright.height()));
+                const QRgb got = picture.pixel(int(at.x() * picture.width()),
+                                               int(at.y() * picture.height()));
+                const int delta = qAbs(qRed(want) - qRed(got)) + qAbs(qGreen(want) - qGreen(got))
+                    + qAbs(qBlue(want) - qBlue(got));
+                QVERIFY2(delta < 90, qPrintable(QStringLiteral("%1x%2 at %3,%4: %5 against %6")
+                                                    .arg(picture.width())
+                                                    .arg(picture.height())
+                                                    .arg(at.x())
+                                                    .arg(at.y())
+                                                    .arg(QColor(got).name(), QColor(want).name())));
+            }
+        }
+    }
+
+    // Bytes without an Exif orientation, or with a broken one, are taken as stored.
+    void orientationDefaultsToAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a");
+        QTest::newRow("no Exif") << pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80);
+        QTest::newRow("cut inside the Exif segment")
+            << pd::withEmbeddedPreview(pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80),
+                                       pd::encodeJpeg(QImage(4, 4, QImage::Format_RGB32), 80), 0, 6)
+                   .left(20);
+        QTest::newRow("orientation 9")
+            << pd::withEmbeddedPreview(pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80),
+                                       pd::encodeJpeg(QImage(4, 4, QImage::Format_RGB32), 80), 0, 9);
+    }
+    void orientationDefaultsToAsStored()
+    {
+        QFETCH(QByteArray, head);
+        QCOMPARE(pd::exifOrientationOf(head), 1);
+    }
+
     void initTestCase()
     {
         m_photo = pd::makePhoto(QStringLiteral("张伟"), 3, options(QSize(400, 500), true));

@@ -304,7 +304,7 @@ QByteArray withDeclaredSize(QByteArray jpeg, int width, int height, qsizetype fr
 }
 
 QByteArray withEmbeddedPreview(const QByteArray& jpeg, const QByteArray& previewJpeg,
-                               int paddingBefore)
+                               int paddingBefore, int orientation)
 {
     if (jpeg.size() < 4 || quint8(jpeg[0]) != 0xFF || quint8(jpeg[1]) != 0xD8)
         return jpeg;
@@ -320,7 +320,7 @@ QByteArray withEmbeddedPreview(const QByteArray& jpeg, const QByteArray& preview
     QByteArray tiff("II\x2A\x00", 4);
     appendLe32(tiff, ifd0Offset);
     appendLe16(tiff, 1);
-    appendIfdEntry(tiff, 0x0112, 3, 1); // orientation: as stored
+    appendIfdEntry(tiff, 0x0112, 3, quint32(orientation));
     appendLe32(tiff, ifd1Offset);
     appendLe16(tiff, 3);
     appendIfdEntry(tiff, 0x0103, 3, 6); // compression: JPEG
