@@ -137,6 +137,9 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     图片框_照片->setObjectName(QStringLiteral("图片框_照片"));
     图片框_照片->setGeometry(696, -16, 500, 400);
     图片框_照片->setBackgroundColour(kRed);
+    // Portraits in a landscape frame (and the reverse) get a soft copy of themselves beside
+    // them rather than bars of plain colour.
+    图片框_照片->setBlurredFill(true);
 
     透明标签_中奖人 = makeLine("透明标签_中奖人", {68, 344, 920, 80}, 64);
     透明标签_恭喜 = makeLine("透明标签_恭喜", {-8, 440, 976, 48}, 48);

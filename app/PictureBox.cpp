@@ -6,7 +6,43 @@
 
 namespace pd {
 
+namespace {
+// The fill's few pixels across: enough for the colours of a face and a background, few
+// enough to read as a soft blur once enlarged.
+constexpr int kFillPixelsAcross = 24;
+// How much of the fill shows against black: dark enough that the photo stands out.
+constexpr int kFillDarkening = 120;
+} // namespace
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+
+void PictureBox::setBlurredFill(bool on)
+{
+    m_blurredFill = on;
+    makeFill();
+    update();
+}
+
+void PictureBox::makeFill()
+{
+    m_fillHolds = false;
+    if (!m_blurredFill || m_picture.isNull() || width() <= 0 || height() <= 0
+        || fittedSize() == size())
+        return;
+    // The middle of the picture in the box's proportions, reduced to a few pixels.
+    const QSize few = size().scaled(QSize(kFillPixelsAcross, kFillPixelsAcross), Qt::KeepAspectRatio)
+                          .expandedTo(QSize(1, 1));
+    const QImage cover = m_picture.scaled(few, Qt::KeepAspectRatioByExpanding,
+                                          Qt::SmoothTransformation);
+    QImage small = cover.copy(QRect(QPoint((cover.width() - few.width()) / 2,
+                                           (cover.height() - few.height()) / 2), few))
+                       .convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter darken(&small);
+        darken.fillRect(small.rect(), QColor(0, 0, 0, kFillDarkening));
+    }
+    m_fillHolds = enlargePictureInto(small, size(), m_fillCanvas);
+}
 
 void PictureBox::setPicture(const QImage& picture)
 {
@@ -16,6 +52,7 @@ void PictureBox::setPicture(const QImage& picture)
     // follows only copies pixels.
     const QSize fitted = fittedSize();
     m_canvasHolds = isEnlarged(fitted) && enlargePictureInto(m_picture, fitted, m_canvas);
+    makeFill();
     update();
 }
 
@@ -46,6 +83,7 @@ void PictureBox::resizeEvent(QResizeEvent*)
         m_canvas = QImage(size(), QImage::Format_RGB32);
         m_canvas.fill(Qt::black);
     }
+    makeFill();
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
@@ -58,6 +96,8 @@ void PictureBox::paintEvent(QPaintEvent*)
     const QSize fitted = fittedSize();
     const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
                        fitted);
+    if (m_fillHolds && fitted != size())
+        painter.drawImage(QPoint(0, 0), m_fillCanvas, rect());
     if (fitted == m_picture.size()) {
         painter.drawImage(target.topLeft(), m_picture);
         return;

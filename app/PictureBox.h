@@ -19,6 +19,9 @@ public:
     void setBackgroundColour(const QColor& colour);
     // Stretch the picture over the whole box instead of fitting it.
     void setStretched(bool stretched) { m_stretched = stretched; }
+    // Fill the space beside a fitted picture with a blurred, darkened copy of it, as photo
+    // viewers do, instead of the background colour. The picture itself is never cropped.
+    void setBlurredFill(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,8 +36,15 @@ private:
     QImage m_scaled; // a larger picture reduced to the box's size, made once per size
     QImage m_canvas; // a smaller picture enlarged, in its top-left corner
     bool m_canvasHolds = false;
+    // The blurred fill: the picture reduced to a few pixels and enlarged over the box, which
+    // blurs it for a fraction of what a blur costs, so the roll can make one every tick.
+    void makeFill();
+
     QColor m_background;
     bool m_stretched = false;
+    bool m_blurredFill = false;
+    QImage m_fillCanvas;
+    bool m_fillHolds = false;
 };
 
 } // namespace pd

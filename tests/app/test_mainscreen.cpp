@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -303,6 +304,59 @@ private slots:
         const QRect area = title->textArea();
         QCOMPARE(title->mapToParent(area.topLeft()).x(), 1000);
         QCOMPARE(title->mapToParent(area.topRight()).x(), 1365);
+    }
+
+    // A photo of another shape than the frame is shown whole, and the space beside it shows a
+    // dark, soft copy of the photo instead of bars of the frame's red.
+    void photoFillsTheFrame_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("photo");
+        QTest::newRow("portrait in a landscape frame") << QSize(500, 400) << QSize(300, 400);
+        QTest::newRow("landscape in a portrait frame") << QSize(300, 400) << QSize(400, 200);
+        QTest::newRow("small portrait enlarged") << QSize(500, 400) << QSize(120, 160);
+        QTest::newRow("same shape") << QSize(500, 400) << QSize(250, 200);
+    }
+    void photoFillsTheFrame()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QSize, photo);
+        TestEvent event;
+        Shell& shell = event.shell();
+        shell.start();
+        PictureBox* box = shell.screen().图片框_照片;
+        box->resize(frame);
+        // Green with a blue edge all round: a cut photo would lose its blue edge.
+        QImage picture(photo, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 200, 60));
+        QPainter edge(&picture);
+        edge.setPen(QPen(QColor(30, 30, 230), 8));
+        edge.drawRect(QRect(QPoint(0, 0), photo).adjusted(4, 4, -4, -4));
+        edge.end();
+        box->setPicture(picture);
+        const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QSize fitted = photo.scaled(frame, Qt::KeepAspectRatio);
+        const QRect target(QPoint((frame.width() - fitted.width()) / 2,
+                                  (frame.height() - fitted.height()) / 2), fitted);
+        // The photo's blue edge on all four sides: nothing of it is cut.
+        const QPoint c = target.center();
+        for (const QPoint at : {QPoint(target.left() + 2, c.y()), QPoint(target.right() - 2, c.y()),
+                                QPoint(c.x(), target.top() + 2), QPoint(c.x(), target.bottom() - 2)}) {
+            const QRgb p = shown.pixel(at);
+            QVERIFY2(qBlue(p) > 150 && qRed(p) < 100, qPrintable(QColor(p).name()));
+        }
+        QVERIFY(qGreen(shown.pixel(c)) > 150);
+        // Beside the photo: a darkened copy, never the frame's red.
+        const QList<QPoint> beside = target.width() < frame.width()
+            ? QList<QPoint>{QPoint(target.left() / 2, c.y()), QPoint((target.right() + frame.width()) / 2, c.y())}
+            : QList<QPoint>{QPoint(c.x(), target.top() / 2), QPoint(c.x(), (target.bottom() + frame.height()) / 2)};
+        if (target.size() == frame)
+            return;
+        for (const QPoint at : beside) {
+            const QRgb p = shown.pixel(at);
+            QVERIFY2(qRed(p) < 100 && qGreen(p) > 25 && qGreen(p) < 170,
+                     qPrintable(QColor(p).name()));
+        }
     }
 
     // A modal box gets its own Return, not the draw.
