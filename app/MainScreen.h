@@ -93,6 +93,8 @@ public:
     QAction* 启用背景音乐 = nullptr;
     QAction* 禁用背景音乐 = nullptr;
 
+    // The whole screen's size (in window mode the window is smaller).
+    QSize screenSize() const { return m_desktop.screenSize(); }
     void setWindowMode();
     void setFullScreenMode();
     // In window mode: the frame's outer corner to (0, 0), the framed window as big as the screen.
@@ -103,6 +105,7 @@ public:
     // The background picture, drawn stretched over the whole client area (none when null).
     void setBackgroundPicture(const QImage& picture);
     bool hasBackgroundPicture() const { return !m_background.isNull(); }
+    const QImage& backgroundPicture() const { return m_background; }
 
     // The tier chooser's text, and filling it without raising its change events.
     QString chooserText() const;

@@ -144,7 +144,8 @@ void StartUp::startUp()
     // Background and repeats.
     const QSize screenSize = session.desktop.screenSize();
     s.setBackgroundPicture(
-        decodePicture(readWholeFile(session.desktop.programFolder() + u8("/底图.jpg")), screenSize));
+        decodePictureToCover(readWholeFile(session.desktop.programFolder() + u8("/底图.jpg")),
+                             screenSize));
     store.setAllowRepeats(truthOf(settings.readKey(kZbt, u8("是否允许重复"))));
 
     // Prize frame and tier chooser.

@@ -143,6 +143,25 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
     return transformed(std::move(image), turn);
 }
 
+QImage decodePictureToCover(QByteArrayView bytes, QSize area)
+{
+    if (bytes.isEmpty() || area.isEmpty())
+        return decodePicture(bytes);
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty())
+        return {};
+    if (transformationOf(exifOrientationOf(bytes)).testFlag(QImageIOHandler::TransformationRotate90))
+        declared.transpose();
+    // Fitting within the covering size decodes exactly to it.
+    return decodePicture(bytes, declared.scaled(area, Qt::KeepAspectRatioByExpanding));
+}
+
 QByteArrayView embeddedPreviewOf(QByteArrayView head)
 {
     head = head.first(qMin(head.size(), kPreviewSearchBytes));

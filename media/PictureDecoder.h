@@ -22,6 +22,10 @@ inline constexpr qsizetype kPreviewSearchBytes = 56000;
 // absurd declared size, give a null image.
 QImage decodePicture(QByteArrayView bytes, QSize shownSize = {}, int orientation = 0);
 
+// Decodes a picture that will be stretched over an area (the background): large enough to
+// cover the whole area in both directions (never enlarged), so that it stays sharp there.
+QImage decodePictureToCover(QByteArrayView bytes, QSize area);
+
 // The Exif orientation (1 to 8) a JPEG's first bytes declare; 1 when they declare none.
 int exifOrientationOf(QByteArrayView head);
 

@@ -28,7 +28,8 @@ void copyOver(const QString& source, const QString& target)
 void showBackground(MainScreen& screen, const QString& runDir)
 {
     screen.setBackgroundPicture(
-        decodePicture(readWholeFile(backgroundPicturePath(runDir)), screen.size()));
+        decodePictureToCover(readWholeFile(backgroundPicturePath(runDir)),
+                             screen.size().expandedTo(screen.screenSize())));
 }
 } // namespace
 

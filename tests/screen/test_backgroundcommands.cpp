@@ -67,6 +67,39 @@ private slots:
         QVERIFY(event.dialogs.messages.isEmpty());
     }
 
+    // A background chosen while the window is small stays sharp on the full screen: it is
+    // decoded to cover the whole screen (a wide picture as high as the screen), never more
+    // than the picture has.
+    void backgroundIsDecodedForTheScreen_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("wide") << QSize(3000, 1000) << QSize(2304, 768);
+        QTest::newRow("tall") << QSize(2000, 4000) << QSize(1366, 2732);
+        QTest::newRow("small stays small") << QSize(640, 480) << QSize(640, 480);
+    }
+    void backgroundIsDecodedForTheScreen()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, decoded);
+        TestEvent event;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        s.setWindowMode();
+        s.resize(800, 600);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "JPG"));
+        event.writeFile(u8("chosen.jpg"), bytes);
+        event.dialogs.fileAnswers.push_back(event.path(u8("chosen.jpg")));
+        changeBackgroundPicture(s, event.dialogs, event.dir());
+        QCOMPARE(s.backgroundPicture().size(), decoded);
+    }
+
     void unreadableChoiceKeepsThePictureThatWasThere_data()
     {
         QTest::addColumn<bool>("cancelled");
