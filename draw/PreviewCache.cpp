@@ -186,7 +186,7 @@ Entry PreviewCache::Shared::fromBytes(const QString& name, const QByteArray& hea
     }
     entry.status = Status::Prepared;
     if (!entry.key.path.isEmpty() && QDir().mkpath(folder))
-        writeWholeFile(storedPath(entry.key), entry.preview);
+        writeWholeFile(storedPath(entry.key), entry.preview, Durability::Cached);
     return entry;
 }
 

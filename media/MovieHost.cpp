@@ -138,14 +138,14 @@ MoviePlayer* MovieHost::PlayMovie(QWidget* parent, const QByteArray& movie, int 
     QDir().mkpath(folder);
     const QString stem = fileStem(parent);
     m_pagePath = QDir(folder).filePath(stem + QStringLiteral(".cn"));
-    const bool movieWritten =
-        writeWholeFile(QDir(folder).filePath(stem + QStringLiteral(".pdfw")), movie);
+    const bool movieWritten = writeWholeFile(QDir(folder).filePath(stem + QStringLiteral(".pdfw")),
+                                             movie, Durability::Cached);
 
     const QSize outer = parent->frameGeometry().size();
     m_width = outer.width();
     m_height = outer.height();
-    const bool pageWritten =
-        writeWholeFile(m_pagePath, BuildPage(parent, m_width, m_height, m_backColour));
+    const bool pageWritten = writeWholeFile(
+        m_pagePath, BuildPage(parent, m_width, m_height, m_backColour), Durability::Cached);
 
     MoviePlayer* player = CreateBrowser(
         parent, movieWritten && pageWritten ? m_pagePath : QString(), 0, 0, std::nullopt, true);

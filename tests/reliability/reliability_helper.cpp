@@ -3,7 +3,10 @@
 //                                              each time, until it is killed
 //   reliability_helper settings-loop <folder>  stores one settings key more each time
 //   reliability_helper draw <event> <work> <n> runs n draws of tier 1 over the scripted
-//                                              platform and prints the messages shown
+//                                              platform, switches to window mode (a settings
+//                                              write) and prints the messages shown
+// With PRIZEDRAW_FSIZE_LIMIT set, no file may grow beyond that many bytes (a full disk where
+// none can be mounted): writes past it fail instead of raising SIGXFSZ.
 #include "app/MainScreen.h"
 #include "app/Shell.h"
 #include "app/StartUp.h"
@@ -17,7 +20,10 @@
 #include <QApplication>
 #include <QComboBox>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace pd;
 
@@ -60,6 +66,7 @@ int draws(int argc, char* argv[])
         shell.drawCycle().startStop();
         shell.drawCycle().reenableTick();
     }
+    shell.screen().setWindowMode();
     for (const ShownMessage& shown : dialogs.messages) {
         const QString text =
             QString(shown.text).replace(QStringLiteral("\r\n"), QStringLiteral("|"));
@@ -76,6 +83,12 @@ int draws(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    if (const QByteArray limit = qgetenv("PRIZEDRAW_FSIZE_LIMIT"); !limit.isEmpty()) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{rlim_t(limit.toLongLong()), rlim_t(limit.toLongLong())};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return 3;
+    }
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "results-loop" && argc == 3)
         return resultsLoop(QString::fromLocal8Bit(argv[2]));
