@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 #include "draw/Abandon.h"
 #include "draw/DrawCycle.h"
+#include "draw/Resume.h"
 #include "draw/TierChooser.h"
 #include "media/Celebration.h"
 #include "screen/BackgroundCommands.h"
@@ -109,6 +110,8 @@ void Shell::setCelebration(Celebration* celebration)
 void Shell::start()
 {
     m_startUp->startUp();
+    // Once per program run, after the company title's box; a Save's start-up never asks.
+    offerToResume(*m_session);
     m_screen->show();
     m_screen->activateWindow();
     m_screen->超级按钮->setFocus();
