@@ -1,5 +1,6 @@
 #include "data/SettingsFile.h"
 
+#include "data/FileIo.h"
 #include "data/ProfileFile.h"
 #include "data/Text.h"
 
@@ -38,7 +39,8 @@ void SettingsFile::hideSettingsFile() const
 {
     const QString file = path();
     const QFileInfo info(file);
-    if (!info.exists() || info.isDir())
+    // Permissions set through a link would change the file it points to.
+    if (!info.exists() || info.isDir() || info.isSymLink())
         return;
     QFile::setPermissions(file, info.permissions() | QFileDevice::WriteOwner);
 }

@@ -9,12 +9,16 @@
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
 #include "draw/PreviewCache.h"
+#include "draw/PrizeTier.h"
+#include "draw/TierChooser.h"
 #include "media/PictureDecoder.h"
+#include "screen/TitleCommands.h"
 #include "settings/TextScrambler.h"
 #include "tests/reliability/ReliabilityEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -221,6 +225,71 @@ private slots:
         QCOMPARE(SettingsFile(event.dir()).readKey(u"zbt", u"界面大小"),
                  shell.session().settings.readKey(u"zbt", u"界面大小"));
         QVERIFY(!shell.session().settings.readKey(u"zbt", u"界面大小").isEmpty());
+    }
+
+    // Files of the event folder that are symbolic links (an event folder received as an
+    // archive): nothing is written through them. The participant list, the results, the pick
+    // file and the settings file become regular files; the company title's link is left
+    // alone, and the files they point to keep their bytes and permissions.
+    void symlinksAreNeverWrittenThrough()
+    {
+        QTemporaryDir outside;
+        const QList<std::pair<QString, QByteArray>> targets{
+            {QStringLiteral("title.txt"), "# the operator's shell start-up file\n"},
+            {QStringLiteral("抽奖结果.txt"), "not the results\r\n"},
+            {QStringLiteral("zj.txt"), "not the picks\r\n"},
+            {QStringLiteral("peizhi.a"),
+             settingsBytes(
+                 {{QStringLiteral("zbt"),
+                   {{tierDesignName(1), QStringLiteral("一等奖")},
+                    {tierDesignName(1) + QStringLiteral("人数"), QStringLiteral("1")}}}})},
+            {QStringLiteral("cjini.txt"), "Linked Title"}};
+        TestEvent event;
+        event.addPhotos({QStringLiteral("echo PWNED #"), QStringLiteral("乙")});
+        for (const auto& [name, bytes] : targets) {
+            const QString target = outside.filePath(name);
+            QVERIFY(writeWholeFile(target, bytes));
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            const QString link = name == QStringLiteral("cjini.txt")
+                                     ? QDir::current().filePath(name)
+                                     : event.path(name);
+            QVERIFY(QFile::link(target, link));
+        }
+
+        Shell& shell = event.shell();
+        shell.start();
+        QCOMPARE(shell.screen().透明标签_主标题->text(), QStringLiteral("Linked Title"));
+        shell.screen().组合框1->setEditText(QStringLiteral("一等奖"));
+        shell.tierChooser().chooseTier(true);
+        drawOnce(shell);
+        shell.screen().setWindowMode();
+        event.dialogs.inputAnswers.push_back(QStringLiteral("新标题"));
+        changeMainTitle(shell.screen(), shell.session().settings, event.dialogs);
+
+        for (const auto& [name, bytes] : targets) {
+            const QString target = outside.filePath(name);
+            QCOMPARE(readWholeFile(target), bytes);
+            QCOMPARE(
+                QFileInfo(target).permissions() &
+                    (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                QFileDevice::Permissions());
+        }
+        for (const QString& name : {QStringLiteral("title.txt"), QStringLiteral("抽奖结果.txt"),
+                                    QStringLiteral("zj.txt"), QStringLiteral("peizhi.a")}) {
+            QVERIFY2(!QFileInfo(event.path(name)).isSymLink(), qPrintable(name));
+            QVERIFY2(QFileInfo(event.path(name)).isFile(), qPrintable(name));
+        }
+        QVERIFY(QFileInfo(QDir::current().filePath(QStringLiteral("cjini.txt"))).isSymLink());
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("抽奖结果.txt"))).size(), 1);
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("zj.txt"))).size(), 1);
+        // The settings read through the link were kept in the regular file that replaced it.
+        const SettingsFile settings(event.dir());
+        QCOMPARE(settings.readKey(u"zbt", tierDesignName(1)), QStringLiteral("一等奖"));
+        QCOMPARE(settings.readKey(u"zbt", u"界面大小"), QStringLiteral("窗口"));
+        QCOMPARE(settings.readKey(u"zbt", u"zbt"), QStringLiteral("新标题"));
+        // No resume question: a link is not an earlier run's results.
+        for (const ShownMessage& shown : event.dialogs.messages)
+            QVERIFY(!shown.text.contains(QStringLiteral("继续上次的抽奖")));
     }
 
     // A descramble of 100 KB that no scrambler wrote: a fixed, bounded result, fast.
