@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -152,6 +153,35 @@ private slots:
         // photo itself is read once at Stop.)
         QVERIFY2(peakResidentKb() - peakBefore < 300 * 1024,
                  qPrintable(QString::number(peakResidentKb() - peakBefore)));
+    }
+
+    // A file of 3 GB named like a photo (sparse, so the test costs no disk): it is a photo
+    // without a picture, at start (previews), in the roll and at Stop; nothing of it is read.
+    void hugeFileIsAPhotoWithoutAPicture()
+    {
+        TestEvent event;
+        event.writeFile(QStringLiteral("photo/张三.jpg"), {});
+        QFile huge(event.path(QStringLiteral("photo/张三.jpg")));
+        QVERIFY(huge.resize(3LL * 1024 * 1024 * 1024));
+        const qint64 peakBefore = peakResidentKb();
+        Shell& shell = startDrawEvent(event, {}, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.session().previews.isIdle(), 60000);
+
+        QElapsedTimer stop;
+        shell.drawCycle().startStop();
+        for (int i = 0; i < 3; ++i)
+            shell.drawCycle().pickerTick();
+        stop.start();
+        shell.drawCycle().startStop();
+        const qint64 stopMs = stop.elapsed();
+        shell.drawCycle().reenableTick();
+
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("抽奖结果.txt"))),
+                 QStringList{QStringLiteral("张三  ------  一等奖")});
+        QVERIFY(!shell.screen().图片框_照片->hasPicture());
+        QVERIFY2(peakResidentKb() - peakBefore < 64 * 1024,
+                 qPrintable(QString::number(peakResidentKb() - peakBefore)));
+        qInfo("Stop to announcement with a 3 GB photo: %lld ms", stopMs);
     }
 
     // Names that the 8-bit code page of the results file has no letters for, and names as
