@@ -4,6 +4,7 @@
 #include "app/ExitGuard.h"
 #include "app/MainScreen.h"
 #include "app/StartUp.h"
+#include "data/FileIo.h"
 #include "draw/Abandon.h"
 #include "draw/DrawCycle.h"
 #include "draw/Resume.h"
@@ -109,6 +110,8 @@ void Shell::setCelebration(Celebration* celebration)
 
 void Shell::start()
 {
+    // Writes that a crash of an earlier run cut short left their new files behind.
+    removeUnfinishedWrites(m_session->desktop.programFolder());
     m_startUp->startUp();
     // Once per program run, after the company title's box; a Save's start-up never asks.
     offerToResume(*m_session);

@@ -1,5 +1,6 @@
 #include "data/FileIo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -173,6 +174,20 @@ NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modified
     }
     syncFolderOf(target);
     return NewFile::Created;
+}
+
+void removeUnfinishedWrites(const QString& folder)
+{
+    QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*.new-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString suffix = name.section(QStringLiteral(".new-"), -1);
+        bool hex = false;
+        suffix.toULongLong(&hex, 16);
+        if (hex && !isSymlink(dir.filePath(name)))
+            dir.remove(name);
+    }
 }
 
 bool isMarkedReadOnly(const QString& path)

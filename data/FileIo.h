@@ -43,6 +43,10 @@ enum class NewFile { Created, Exists, Failed };
 // the given modification time. An existing file of that name is never touched (Exists).
 NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs);
 
+// Removes what writes cut short by a crash left in a folder: the hidden new files
+// (".<name>.new-<hex>") that were never renamed over their file.
+void removeUnfinishedWrites(const QString& folder);
+
 // A file that nobody may write to (no write permission bit at all), which is how a file
 // set read-only by hand looks here. Root passes every permission check, so the bits are
 // tested rather than access().

@@ -5,6 +5,11 @@
 //   reliability_helper draw <event> <work> <n> runs n draws of tier 1 over the scripted
 //                                              platform, switches to window mode (a settings
 //                                              write) and prints the messages shown
+//   reliability_helper longrun <event> <work>  starts the program's shell (which offers to go
+//                                              on with an earlier run: the answer is OK),
+//                                              then draws tier 1 until it is killed, printing
+//                                              "announced <name>" once each announcement is
+//                                              on the screen
 // With PRIZEDRAW_FSIZE_LIMIT set, no file may grow beyond that many bytes (a full disk where
 // none can be mounted): writes past it fail instead of raising SIGXFSZ.
 #include "app/MainScreen.h"
@@ -19,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 
 #include <csignal>
 #include <cstdio>
@@ -79,6 +86,38 @@ int draws(int argc, char* argv[])
     return 0;
 }
 
+// Draws without end at the pace of a quick operator: a short roll driven by the picker timer,
+// Stop, and the next Start as soon as the button is back.
+int drawForever(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    FakeDialogs dialogs;
+    FakeDesktop desktop;
+    FakeSound sound;
+    Random random;
+    desktop.runDir = QString::fromLocal8Bit(argv[2]);
+    desktop.work = QString::fromLocal8Bit(argv[3]);
+    desktop.waitOverrideMs = 0;
+    Shell shell(dialogs, desktop, sound, random);
+    shell.start();
+    shell.screen().组合框1->setEditText(QStringLiteral("一等奖"));
+    shell.tierChooser().chooseTier(true);
+    DrawCycle& cycle = shell.drawCycle();
+    for (;;) {
+        cycle.startStop();
+        QElapsedTimer roll;
+        roll.start();
+        while (roll.elapsed() < 20)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        cycle.startStop();
+        // What the Stop announced is on the screen once the handler has returned.
+        QCoreApplication::processEvents();
+        std::printf("announced\t%s\n", shell.screen().透明标签_中奖人->text().toUtf8().constData());
+        std::fflush(stdout);
+        cycle.reenableTick();
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,7 +135,10 @@ int main(int argc, char* argv[])
         return settingsLoop(QString::fromLocal8Bit(argv[2]));
     if (mode == "draw" && argc == 5)
         return draws(argc, argv);
+    if (mode == "longrun" && argc == 4)
+        return drawForever(argc, argv);
     std::fprintf(stderr, "usage: reliability_helper results-loop|settings-loop <folder>\n"
-                         "       reliability_helper draw <event> <work> <draws>\n");
+                         "       reliability_helper draw <event> <work> <draws>\n"
+                         "       reliability_helper longrun <event> <work>\n");
     return 2;
 }
