@@ -12,6 +12,7 @@
 #include "draw/PrizeTier.h"
 #include "draw/TierChooser.h"
 #include "media/PictureDecoder.h"
+#include "screen/BackgroundCommands.h"
 #include "screen/TitleCommands.h"
 #include "settings/TextScrambler.h"
 #include "tests/reliability/ReliabilityEvent.h"
@@ -273,7 +274,8 @@ private slots:
                  {{QStringLiteral("zbt"),
                    {{tierDesignName(1), QStringLiteral("一等奖")},
                     {tierDesignName(1) + QStringLiteral("人数"), QStringLiteral("1")}}}})},
-            {QStringLiteral("cjini.txt"), "Linked Title"}};
+            {QStringLiteral("cjini.txt"), "Linked Title"},
+            {QStringLiteral("底图.jpg"), "not a picture of this event"}};
         TestEvent event;
         event.addPhotos({QStringLiteral("echo PWNED #"), QStringLiteral("乙")});
         for (const auto& [name, bytes] : targets) {
@@ -295,6 +297,18 @@ private slots:
         shell.screen().setWindowMode();
         event.dialogs.inputAnswers.push_back(QStringLiteral("新标题"));
         changeMainTitle(shell.screen(), shell.session().settings, event.dialogs);
+        // A background picture and music chosen through links: the picture's link becomes
+        // a file, and no music goes into a folder that "wav" links to.
+        QVERIFY(QDir().mkdir(outside.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("elsewhere")),
+                            event.path(QStringLiteral("wav"))));
+        QVERIFY(writeWholeFile(outside.filePath(QStringLiteral("chosen.jpg")), plainPhoto()));
+        QVERIFY(writeWholeFile(outside.filePath(QStringLiteral("chosen.mp3")), "ID3 music"));
+        event.dialogs.fileAnswers.push_back(outside.filePath(QStringLiteral("chosen.jpg")));
+        changeBackgroundPicture(shell.screen(), event.dialogs, event.dir());
+        event.dialogs.fileAnswers.push_back(outside.filePath(QStringLiteral("chosen.mp3")));
+        changeBackgroundMusic(event.dialogs, event.dir());
+        QVERIFY(QDir(outside.filePath(QStringLiteral("elsewhere"))).isEmpty());
 
         for (const auto& [name, bytes] : targets) {
             const QString target = outside.filePath(name);
@@ -304,8 +318,9 @@ private slots:
                     (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
                 QFileDevice::Permissions());
         }
-        for (const QString& name : {QStringLiteral("title.txt"), QStringLiteral("抽奖结果.txt"),
-                                    QStringLiteral("zj.txt"), QStringLiteral("peizhi.a")}) {
+        for (const QString& name :
+             {QStringLiteral("title.txt"), QStringLiteral("抽奖结果.txt"), QStringLiteral("zj.txt"),
+              QStringLiteral("peizhi.a"), QStringLiteral("底图.jpg")}) {
             QVERIFY2(!QFileInfo(event.path(name)).isSymLink(), qPrintable(name));
             QVERIFY2(QFileInfo(event.path(name)).isFile(), qPrintable(name));
         }
