@@ -28,12 +28,11 @@ enum class Durability { Synced, Cached };
 
 // Creates or replaces a file with exactly these bytes. The bytes go to a new file beside it
 // that replaces the old one by a rename only once every byte was written, flushed and (when
-// Synced) synced, so a crash or a full disk leaves the old file whole. A symbolic link in
-// the file's place is replaced by a regular file, never written through. A file marked
-// read-only is not replaced, as on Windows. When only the folder refuses new files, a file
-// is written in place, and only when the new bytes extend the old ones (a growing record):
-// the file then never holds less than its previous version.
-// Returns whether the file now holds the bytes.
+// Synced) synced, so a crash, a power cut or a full disk leaves the old file whole. A symbolic link
+// in the file's place is replaced by a regular file, never written through. A file marked read-only
+// is not replaced, as on Windows. When only the folder refuses new files, a file is written in
+// place, and only when the new bytes extend the old ones (a growing record): the file then never
+// holds less than its previous version. Returns whether the file now holds the bytes.
 bool writeWholeFile(const QString& path, QByteArrayView bytes,
                     Durability durability = Durability::Synced);
 
