@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
 roll_args=()
@@ -31,4 +31,5 @@ done
 
 "$build/bench/bench_roll" "${roll_args[@]}"
 "$build/bench/bench_draw" "${draw_args[@]}"
+"$build/bench/bench_settings"
 "$build/bench/bench_fireworks" | grep '^bench '

@@ -4,8 +4,10 @@
 #include "app/ExitGuard.h"
 #include "app/MainScreen.h"
 #include "app/StartUp.h"
+#include "data/FileIo.h"
 #include "draw/Abandon.h"
 #include "draw/DrawCycle.h"
+#include "draw/Resume.h"
 #include "draw/TierChooser.h"
 #include "media/Celebration.h"
 #include "screen/BackgroundCommands.h"
@@ -114,7 +116,11 @@ void Shell::setCelebration(Celebration* celebration)
 
 void Shell::start()
 {
+    // Writes that a crash of an earlier run cut short left their new files behind.
+    removeUnfinishedWrites(m_session->desktop.programFolder());
     m_startUp->startUp();
+    // Once per program run, after the company title's box; a Save's start-up never asks.
+    offerToResume(*m_session);
     m_screen->show();
     m_screen->activateWindow();
     m_screen->超级按钮->setFocus();

@@ -32,7 +32,7 @@ public:
     // The fireworks are made once the main window exists, since it owns them.
     void setCelebration(Celebration* celebration);
 
-    // Runs start-up and shows the main window.
+    // Runs start-up, offers to go on with an earlier run's draw and shows the main window.
     void start();
 
     Session& session() { return *m_session; }

@@ -8,6 +8,7 @@
 #include "data/CompanyTitleFile.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
+#include "draw/WinnerSelection.h"
 #include "media/PictureDecoder.h"
 #include "settings/TextScrambler.h"
 
@@ -147,6 +148,10 @@ void StartUp::startUp()
         decodePictureToCover(readWholeFile(session.desktop.programFolder() + u8("/底图.jpg")),
                              screenSize));
     store.setAllowRepeats(truthOf(settings.readKey(kZbt, u8("是否允许重复"))));
+    // The pool was rebuilt from the photo folder: whoever this run (or the run it goes on
+    // with) took out of it stays out, or a Save in the middle of an event would let a
+    // winner win again.
+    keepTakenOutOfPool(state, session.poolText, store);
 
     // Prize frame and tier chooser.
     placeFrameBarsOnPicture(s);

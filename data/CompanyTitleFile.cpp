@@ -42,7 +42,8 @@ QString companyTitleText(QByteArrayView title)
 
 bool replaceCompanyTitle(const QString& path, QByteArrayView title)
 {
-    if (!QFileInfo(path).isFile())
+    // A link in the file's place is left alone: the title is never written through it.
+    if (isSymlink(path) || !QFileInfo(path).isFile())
         return false;
     return writeWholeFile(path, title);
 }

@@ -20,8 +20,8 @@ std::optional<QByteArray> readCompanyTitle(const QString& path);
 QString companyTitleText(QByteArrayView title);
 
 // Replaces the whole contents of an existing file by the title. A missing file is not
-// created; a folder or a read-only file is left alone. Returns whether the file now holds
-// exactly the title.
+// created; a folder, a symbolic link or a read-only file is left alone. Returns whether the file
+// now holds exactly the title.
 bool replaceCompanyTitle(const QString& path, QByteArrayView title);
 
 } // namespace pd

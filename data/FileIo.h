@@ -4,21 +4,54 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace pd {
 
 // All bytes of a file (at most maxBytes when given); empty when it cannot be read.
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = -1);
 
-// Creates or replaces a file with exactly these bytes. The bytes go to a temporary file
-// beside it that is then renamed over the old one (keeping its permissions), so a crash or a
-// full disk never leaves a half-written file. A file marked read-only is not replaced, as on
-// Windows; when only the folder refuses new files, the file is written in place.
-// Returns whether the file now holds the bytes.
-bool writeWholeFile(const QString& path, QByteArrayView bytes);
+// A regular file's bytes and modification time (nanoseconds since the epoch).
+struct FileSnapshot
+{
+    QByteArray bytes;
+    qint64 modifiedNs = 0;
+};
+
+// The bytes of a regular file, never read through a symbolic link; nothing when the path
+// names no regular file or it cannot be read.
+std::optional<FileSnapshot> readRegularFile(const QString& path);
+
+// Whether a write waits until the bytes are on the disk. Files that hold the event's record
+// (results, settings) do; copies that can be made again (previews, movies) need not.
+enum class Durability { Synced, Cached };
+
+// Creates or replaces a file with exactly these bytes. The bytes go to a new file beside it
+// that replaces the old one by a rename only once every byte was written, flushed and (when
+// Synced) synced, so a crash, a power cut or a full disk leaves the old file whole. A symbolic link
+// in the file's place is replaced by a regular file, never written through. A file marked read-only
+// is not replaced, as on Windows. When only the folder refuses new files, a file is written in
+// place, and only when the new bytes extend the old ones (a growing record): the file then never
+// holds less than its previous version. Returns whether the file now holds the bytes.
+bool writeWholeFile(const QString& path, QByteArrayView bytes,
+                    Durability durability = Durability::Synced);
+
+enum class NewFile { Created, Exists, Failed };
+
+// Creates a file that must not exist yet, holding exactly these bytes (synced) and carrying
+// the given modification time. An existing file of that name is never touched (Exists).
+NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs);
+
+// Removes what writes cut short by a crash left in a folder: the hidden new files
+// (".<name>.new-<hex>") that were never renamed over their file.
+void removeUnfinishedWrites(const QString& folder);
 
 // A file that nobody may write to (no write permission bit at all), which is how a file
 // set read-only by hand looks here. Root passes every permission check, so the bits are
 // tested rather than access().
 bool isMarkedReadOnly(const QString& path);
+
+// The path names a symbolic link (whatever it points to, if anything).
+bool isSymlink(const QString& path);
 
 } // namespace pd

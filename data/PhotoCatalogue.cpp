@@ -88,9 +88,14 @@ std::optional<QByteArray> readRegularFile(const QByteArray& rawPath, qint64 maxB
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
+    if (st.st_size > kLargestPhotoBytes)
+        return QByteArray();
     QByteArray bytes;
-    const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max();
-    bytes.reserve(qsizetype(qMin<qint64>(limit, qMax<qint64>(st.st_size, 0))));
+    // Never more than the file held when opened, so a file that grows meanwhile is not
+    // followed.
+    const qint64 limit = qMin<qint64>(maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max(),
+                                      qMax<qint64>(st.st_size, 0));
+    bytes.reserve(qsizetype(limit));
     char buffer[65536];
     while (bytes.size() < limit) {
         const qint64 want = qMin<qint64>(qint64(sizeof buffer), limit - bytes.size());
@@ -134,6 +139,10 @@ void PhotoCatalogue::buildPool(QString& poolText)
             if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
             const QString name = nameOfPhotoFile(decodedFileName(raw));
+            // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
+            // nobody: a draw would announce an empty name.
+            if (name.isEmpty())
+                continue;
             poolText += name;
             poolText += QStringLiteral("\r\n");
             if (!m_rawPaths.contains(name))

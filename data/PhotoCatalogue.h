@@ -8,6 +8,9 @@
 
 namespace pd {
 
+// A photo file larger than this is a photo without a picture: it is never read.
+inline constexpr qint64 kLargestPhotoBytes = 200LL * 1024 * 1024;
+
 class Dialogs;
 class Desktop;
 
@@ -30,7 +33,8 @@ public:
     QString photoPathOf(QStringView name) const;
 
     // The bytes of a name's photo, at most maxBytes when given; empty when there is no such
-    // file, it cannot be read or it is not a regular file.
+    // file, it cannot be read, it is not a regular file or it is larger than
+    // kLargestPhotoBytes.
     QByteArray readPhoto(QStringView name, qint64 maxBytes = -1) const;
 
     // The handler of the menu item that opens the photo folder for the operator.

@@ -198,6 +198,34 @@ QByteArray keyLine(QByteArrayView key, QByteArrayView value)
 
 } // namespace
 
+struct ProfileIndex::Parsed
+{
+    QByteArray content;
+    std::vector<Line> lines; // views into content
+};
+
+ProfileIndex::ProfileIndex(QByteArrayView content) : m_parsed(std::make_unique<Parsed>())
+{
+    m_parsed->content = content.toByteArray();
+    m_parsed->lines = parse(m_parsed->content);
+}
+
+ProfileIndex::~ProfileIndex() = default;
+ProfileIndex::ProfileIndex(ProfileIndex&&) noexcept = default;
+ProfileIndex& ProfileIndex::operator=(ProfileIndex&&) noexcept = default;
+
+std::optional<QByteArray> ProfileIndex::value(QByteArrayView section, QByteArrayView key) const
+{
+    section = preparedName(section);
+    key = preparedName(key);
+    if (section.isEmpty() || key.isEmpty())
+        return QByteArray();
+    const Match match = find(m_parsed->lines, section, key);
+    if (match.key < 0)
+        return std::nullopt;
+    return cappedValue(m_parsed->lines[size_t(match.key)].value).toByteArray();
+}
+
 std::optional<QByteArray> profileValue(QByteArrayView content, QByteArrayView section,
                                        QByteArrayView key)
 {
@@ -263,9 +291,19 @@ std::optional<QByteArray> readProfileValue(const QString& path, QByteArrayView s
 bool writeProfileValue(const QString& path, QByteArrayView section, QByteArrayView key,
                        QByteArrayView value)
 {
+    return writeProfileValues(path,
+                              {{section.toByteArray(), key.toByteArray(), value.toByteArray()}});
+}
+
+bool writeProfileValues(const QString& path, const QList<ProfileEntry>& entries)
+{
     const QString file = preparedPath(path);
-    if (file.isEmpty() || !validNames(preparedName(section), preparedName(key)))
+    if (file.isEmpty())
         return false;
+    for (const ProfileEntry& entry : entries) {
+        if (!validNames(preparedName(entry.section), preparedName(entry.key)))
+            return false;
+    }
     QByteArray content;
     const QFileInfo info(file);
     if (info.exists()) {
@@ -278,7 +316,9 @@ bool writeProfileValue(const QString& path, QByteArrayView section, QByteArrayVi
         if (existing.error() != QFileDevice::NoError)
             return false;
     }
-    return writeWholeFile(file, withProfileValue(content, section, key, value));
+    for (const ProfileEntry& entry : entries)
+        content = withProfileValue(content, entry.section, entry.key, entry.value);
+    return writeWholeFile(file, content);
 }
 
 } // namespace pd

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace pd {
@@ -25,6 +27,34 @@ std::optional<QByteArray> profileValue(QByteArrayView content, QByteArrayView se
 // the value become blanks, so a value can never add lines of its own.
 QByteArray withProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key,
                             QByteArrayView value);
+
+// A profile file's bytes split into lines once: value() answers as profileValue does for the
+// same bytes without splitting them again, and passes over the lines of other sections
+// without comparing their keys.
+class ProfileIndex final
+{
+public:
+    explicit ProfileIndex(QByteArrayView content);
+    ~ProfileIndex();
+    ProfileIndex(ProfileIndex&&) noexcept;
+    ProfileIndex& operator=(ProfileIndex&&) noexcept;
+    std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
+
+private:
+    struct Parsed;
+    std::unique_ptr<Parsed> m_parsed;
+};
+
+struct ProfileEntry
+{
+    QByteArray section;
+    QByteArray key;
+    QByteArray value;
+};
+
+// Stores several keys with one read and one write of the file, in order, as one
+// writeProfileValue each would; all or none are stored.
+bool writeProfileValues(const QString& path, const QList<ProfileEntry>& entries);
 
 // Reads one key of the file at path. Leading bytes 1..32 of the path, the section and the
 // key are skipped; when one of them is then empty the value is empty. Nothing when the

@@ -1,16 +1,77 @@
 #include "data/SettingsFile.h"
 
+#include "data/FileIo.h"
 #include "data/ProfileFile.h"
 #include "data/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <utility>
 
 namespace pd {
 
-SettingsFile::SettingsFile(QString runDir) : m_runDir(std::move(runDir)) {}
+namespace {
+
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino, st.st_size,
+                    qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+struct SettingsFile::Cache
+{
+    std::optional<Identity> identity;
+    std::optional<ProfileIndex> index;
+    int batches = 0;
+    QList<ProfileEntry> pending;
+};
+
+SettingsFile::SettingsFile(QString runDir)
+    : m_runDir(std::move(runDir)), m_cache(std::make_shared<Cache>())
+{
+}
+
+SettingsFile::Batch::Batch(const SettingsFile& settings) : m_settings(settings)
+{
+    ++m_settings.m_cache->batches;
+}
+
+SettingsFile::Batch::~Batch()
+{
+    store();
+}
+
+bool SettingsFile::Batch::store()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    Cache& cache = *m_settings.m_cache;
+    if (--cache.batches > 0 || cache.pending.isEmpty())
+        return true;
+    const QList<ProfileEntry> entries = std::exchange(cache.pending, {});
+    return writeProfileValues(m_settings.path(), entries);
+}
 
 QString SettingsFile::path() const
 {
@@ -24,13 +85,35 @@ QString SettingsFile::readKey(QStringView section, QStringView key) const
 
 QString SettingsFile::readKeyOr(QStringView section, QStringView key, const QString& fallback) const
 {
-    const std::optional<QByteArray> value =
-        readProfileValue(path(), toLocal8(section), toLocal8(key));
+    const QString file = path();
+    Cache& cache = *m_cache;
+    std::optional<Identity> now = identityOf(file);
+    if (!now) {
+        cache.identity.reset();
+        cache.index.reset();
+        const std::optional<QByteArray> value =
+            readProfileValue(file, toLocal8(section), toLocal8(key));
+        return value ? fromLocal8(*value) : fallback;
+    }
+    if (!cache.index || cache.identity != now) {
+        const QByteArray content = readWholeFile(file);
+        // Changed while it was read: parsed, but not kept.
+        const std::optional<Identity> after = identityOf(file);
+        cache.index.emplace(content);
+        cache.identity = after == now ? now : std::nullopt;
+    }
+    const std::optional<QByteArray> value = cache.index->value(toLocal8(section), toLocal8(key));
+    if (!cache.identity)
+        cache.index.reset();
     return value ? fromLocal8(*value) : fallback;
 }
 
 bool SettingsFile::writeKey(QStringView section, QStringView key, QStringView value) const
 {
+    if (m_cache->batches > 0) {
+        m_cache->pending.append({toLocal8(section), toLocal8(key), toLocal8(value)});
+        return true;
+    }
     return writeProfileValue(path(), toLocal8(section), toLocal8(key), toLocal8(value));
 }
 
@@ -38,7 +121,8 @@ void SettingsFile::hideSettingsFile() const
 {
     const QString file = path();
     const QFileInfo info(file);
-    if (!info.exists() || info.isDir())
+    // Permissions set through a link would change the file it points to.
+    if (!info.exists() || info.isDir() || info.isSymLink())
         return;
     QFile::setPermissions(file, info.permissions() | QFileDevice::WriteOwner);
 }

@@ -1,9 +1,13 @@
-// The settings file "peizhi.a" in the program folder. Every call opens the file, reads or
-// writes one key and closes it again, so a value changed by hand while the program runs is
-// seen by the next read.
+// The settings file "peizhi.a" in the program folder. Every read sees the file as it is on
+// disk, so a value changed by hand while the program runs is seen by the next read: the file
+// is parsed again whenever its size, modification time or inode changed, and a parsed copy
+// is reused only while none did (start-up reads some eighty keys). Every write stores its
+// key in the file at once, except inside a batch.
 #pragma once
 
 #include <QString>
+
+#include <memory>
 
 namespace pd {
 
@@ -26,8 +30,30 @@ public:
 
     QString path() const;
 
+    // Writes made while a Batch is open are stored together, with one read and one write of
+    // the file, when it is stored (or goes): Save's 27 keys cost one rewrite of the file.
+    class Batch final
+    {
+    public:
+        explicit Batch(const SettingsFile& settings);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Stores the writes made so far and closes the batch; false when the file could not
+        // be written (then none of them is stored).
+        bool store();
+
+    private:
+        const SettingsFile& m_settings;
+        bool m_open = true;
+    };
+
 private:
+    struct Cache;
+
     QString m_runDir;
+    // Shared by copies, which name the same file.
+    std::shared_ptr<Cache> m_cache;
 };
 
 } // namespace pd

@@ -148,8 +148,12 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
 
     if (const auto slot = designatedSlotToApply(state.nextOrdinal, state.tierLimit, designated)) {
         const QString winner = designated[size_t(*slot - 1)];
-        s.透明标签_中奖人->setText(winner);
-        showPhotoOf(winner);
+        // Re-choosing a tier restarts its ordinals; with repeats off a designated winner
+        // who already stands announced is not announced again: the random pick is.
+        if (session.store.allowRepeats() || !session.results.isStanding(winner)) {
+            s.透明标签_中奖人->setText(winner);
+            showPhotoOf(winner);
+        }
     }
 
     const QString tierText = s.chooserText();

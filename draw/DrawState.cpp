@@ -69,6 +69,19 @@ void chooseTierLimit(DrawState& state, const TierStore& tiers, QStringView choos
         state.tierLimit = truncateToInt(numberOf(tiers.winnerCount(*tier)) + 1);
 }
 
+void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
+                           const QStringList& announcedTiers)
+{
+    for (int n = 1; n <= kTierCount; ++n) {
+        if (tiers.name(n).isEmpty() || findTierByName(tiers, tiers.name(n)) != n)
+            continue;
+        const double count = numberOf(tiers.winnerCount(n));
+        const qsizetype drawn = announcedTiers.count(tiers.name(n));
+        if (count >= 1 && double(drawn) >= count && numbersEqual(count, truncateToInt(count)))
+            state.completedCount[n - 1] = truncateToInt(count);
+    }
+}
+
 int rollPeriodOf(QStringView speedText)
 {
     return speedText.isEmpty() ? 30 : wholeNumberOf(speedText);

@@ -28,6 +28,9 @@ struct DrawState
     int rollPeriodMs = 30;
     // 1-based index into pool of the latest random pick; 0 before the first.
     int pickIndex = 0;
+    // Every name taken out of the name pool text by a Stop of this run (or of the run it goes
+    // on with), once per removal. With repeats off they stay out of every rebuilt pool.
+    QStringList takenOut;
 };
 
 // The first tier 1..8 whose name equals the text exactly; an empty text matches an empty name.
@@ -51,6 +54,11 @@ void closeTier(DrawState& state, const TierStore& tiers, QStringView chooserText
 // Choosing a tier: when the chooser text names a tier, tierLimit = its winner count + 1, cut
 // toward zero; otherwise tierLimit keeps the value of the last tier chosen.
 void chooseTierLimit(DrawState& state, const TierStore& tiers, QStringView chooserText);
+
+// Going on with an earlier run: every tier whose standing winners (counted by the tier text
+// they were announced under) reach its winner count starts closed.
+void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
+                           const QStringList& announcedTiers);
 
 // The picker period from the roll speed text: its number cut toward zero, 30 when empty.
 int rollPeriodOf(QStringView speedText);

@@ -33,8 +33,22 @@ namespace pd {
 namespace {
 
 // Bumped whenever the way previews are made changes, so that older kept files are not used.
-// 2: previews of photos stored sideways are upright (earlier ones were kept sideways).
-constexpr int kFormatVersion = 2;
+// 2: one folder per photo folder. 3: previews of photos stored sideways are upright.
+constexpr int kFormatVersion = 3;
+
+QString hexSha1(QByteArrayView bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+// Previews are kept in one folder per photo folder, so that the previews of one event can be
+// pruned without knowing another's.
+QString subfolderOf(const QString& folder, QByteArrayView photoPath)
+{
+    const qsizetype slash = photoPath.lastIndexOf('/');
+    return folder + QLatin1Char('/') +
+           hexSha1(slash < 0 ? QByteArrayView() : photoPath.first(slash)).left(16);
+}
 
 struct Key
 {
@@ -108,8 +122,12 @@ struct PreviewCache::Shared
     std::atomic<int> decodes = 0;
     std::vector<std::thread> threads;
 
+    // The generation whose kept previews were last pruned.
+    quint64 prunedGeneration = 0;
+
     bool idleLocked() const { return !splitPending && queue.empty() && busy == 0; }
     QString storedPath(const Key& key) const;
+    void prune(const QString& subfolder, const QSet<QString>& keep) const;
     Entry make(const PhotoCatalogue& catalogue, const QString& name,
                const std::optional<Entry>& previous);
     Entry fromBytes(const QString& name, const QByteArray& head, Entry entry,
@@ -124,8 +142,22 @@ QString PreviewCache::Shared::storedPath(const Key& key) const
                  QByteArray::number(options.box.width()) + 'x' +
                  QByteArray::number(options.box.height()) + ':' +
                  QByteArray::number(options.quality) + ':' + QByteArray::number(kFormatVersion));
-    return folder + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex()) +
-           QStringLiteral(".jpg");
+    return subfolderOf(folder, key.path) + QLatin1Char('/') +
+           QString::fromLatin1(hash.result().toHex()) + QStringLiteral(".jpg");
+}
+
+// Removes the kept previews of photos that are gone or changed (every file of the photo
+// folder's own subfolder that no photo of the pool uses), and those of the older format.
+void PreviewCache::Shared::prune(const QString& subfolder, const QSet<QString>& keep) const
+{
+    QDir own(subfolder);
+    for (const QString& name : own.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+        if (!keep.contains(own.filePath(name)))
+            own.remove(name);
+    }
+    QDir top(folder);
+    for (const QString& name : top.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+        top.remove(name);
 }
 
 Entry PreviewCache::Shared::make(const PhotoCatalogue& catalogue, const QString& name,
@@ -186,8 +218,8 @@ Entry PreviewCache::Shared::fromBytes(const QString& name, const QByteArray& hea
         return entry;
     }
     entry.status = Status::Prepared;
-    if (!entry.key.path.isEmpty() && QDir().mkpath(folder))
-        writeWholeFile(storedPath(entry.key), entry.preview);
+    if (!entry.key.path.isEmpty() && QDir().mkpath(subfolderOf(folder, entry.key.path)))
+        writeWholeFile(storedPath(entry.key), entry.preview, Durability::Cached);
     return entry;
 }
 
@@ -295,7 +327,6 @@ void PreviewCache::work()
         }
         if (s.queue.empty()) {
             if (s.idleLocked() && !s.idleAnnounced) {
-                s.idleAnnounced = true;
                 // Photos no longer in the pool give their memory back.
                 const quint64 current = s.generation;
                 s.entries.removeIf([&](const QHash<QString, Entry>::iterator& it) {
@@ -304,6 +335,25 @@ void PreviewCache::work()
                     s.memory -= bytesHeld(it.key(), *it);
                     return true;
                 });
+                if (s.prunedGeneration != current && s.photos) {
+                    // The work folder stays bounded: previews of photos that are gone or
+                    // changed go. Counted as work, so the cache is idle only afterwards.
+                    s.prunedGeneration = current;
+                    QSet<QString> keep;
+                    for (const Entry& entry : std::as_const(s.entries)) {
+                        if (entry.status == Status::Prepared && !entry.key.path.isEmpty())
+                            keep.insert(s.storedPath(entry.key));
+                    }
+                    const QString subfolder =
+                        subfolderOf(s.folder, QFile::encodeName(s.photos->photoPathOf(u"x")));
+                    ++s.busy;
+                    lock.unlock();
+                    s.prune(subfolder, keep);
+                    lock.lock();
+                    --s.busy;
+                    continue;
+                }
+                s.idleAnnounced = true;
                 notifyIdle();
             }
             s.wake.wait(lock);

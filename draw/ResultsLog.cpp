@@ -4,6 +4,7 @@
 #include "data/Text.h"
 #include "platform/Platform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,8 +14,36 @@ namespace {
 
 const QString kResultsName = QStringLiteral("抽奖结果.txt");
 const QString kPickName = QStringLiteral("zj.txt");
+const QString kResultSeparator = QStringLiteral("  ------  ");
+const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
+
+bool holdsLines(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t')
+            return true;
+    }
+    return false;
+}
 
 } // namespace
+
+QList<Announcement> standingAnnouncements(const QString& resultsText)
+{
+    QList<Announcement> standing;
+    for (const QString& line : resultsText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (line.trimmed() == kAbandonNote) {
+            if (!standing.isEmpty())
+                standing.removeLast();
+            continue;
+        }
+        const qsizetype separator = line.indexOf(kResultSeparator);
+        if (separator < 0)
+            continue;
+        standing.append({line.first(separator), line.sliced(separator + kResultSeparator.size())});
+    }
+    return standing;
+}
 
 ResultsLog::ResultsLog(QString runDir, QString workFolder, Dialogs* dialogs)
     : m_runDir(std::move(runDir)), m_workFolder(std::move(workFolder)), m_dialogs(dialogs)
@@ -41,28 +70,86 @@ void ResultsLog::recordPick(const QString& name)
     m_pickLog += singleLine(name) + QStringLiteral("\r\n");
     // Only a pick file the operator placed in the folder is kept up to date. It is written
     // whole, so the bytes of an older, longer file do not trail after the current picks.
-    if (QFileInfo(pickFilePath()).isFile())
+    // A link in its place counts as the file and is replaced by a regular one.
+    if (QFileInfo(pickFilePath()).isFile() || isSymlink(pickFilePath()))
         writeWholeFile(pickFilePath(), toLocal8(m_pickLog));
 }
 
 void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
 {
     // A line break in a name or a tier would make a line of its own: a forged result.
-    m_results += singleLine(name) + QStringLiteral("  ------  ") + singleLine(tierText)
+    m_results += singleLine(name) + kResultSeparator + singleLine(tierText)
         + QStringLiteral("\r\n");
+    m_standing.append({name, tierText});
     writeResults();
 }
 
 void ResultsLog::appendAbandonLine()
 {
-    m_results += QString(24, u' ') + QStringLiteral("(上一个中奖人放弃)\r\n");
+    m_results += QString(24, u' ') + kAbandonNote + QStringLiteral("\r\n");
+    if (!m_standing.isEmpty())
+        m_standing.removeLast();
     writeResults();
+}
+
+bool ResultsLog::isStanding(const QString& name) const
+{
+    for (const Announcement& announcement : m_standing) {
+        if (announcement.name == name)
+            return true;
+    }
+    return false;
+}
+
+QString ResultsLog::previousResults() const
+{
+    const std::optional<FileSnapshot> file = readRegularFile(resultsPath());
+    return file ? fromLocal8(file->bytes) : QString();
+}
+
+void ResultsLog::continuePreviousRun()
+{
+    m_results = previousResults();
+    m_standing = standingAnnouncements(m_results);
+    if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath()))
+        m_pickLog = fromLocal8(picks->bytes);
+}
+
+// The first rewrite of a run replaces what an earlier run left: those lines are kept first
+// beside the file, under a name of their own that no later run overwrites.
+bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
+{
+    if (m_earlierResultsSafe)
+        return true;
+    const std::optional<FileSnapshot> earlier = readRegularFile(resultsPath());
+    if (!earlier || !holdsLines(earlier->bytes) || replacement.startsWith(earlier->bytes)) {
+        m_earlierResultsSafe = true;
+        return true;
+    }
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(earlier->modifiedNs / 1'000'000)
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = m_runDir + QStringLiteral("/抽奖结果-") + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy =
+            stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".txt");
+        switch (createNewFile(copy, earlier->bytes, earlier->modifiedNs)) {
+        case NewFile::Created:
+            m_earlierResultsSafe = true;
+            return true;
+        case NewFile::Exists:
+            continue;
+        case NewFile::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 void ResultsLog::writeResults()
 {
     const QByteArray bytes = toLocal8(m_results);
-    if (writeWholeFile(resultsPath(), bytes)) {
+    // Until the earlier results are kept, they are not replaced: this run's go to the copy.
+    if (keepEarlierResults(bytes) && writeWholeFile(resultsPath(), bytes)) {
         m_latestInFallback = false;
         return;
     }

@@ -4,12 +4,26 @@
 // run; files are GB18030 with CR LF.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace pd {
 
 class Desktop;
 class Dialogs;
+
+// An announced winner that stands: announced and not given up since.
+struct Announcement
+{
+    QString name;
+    QString tier;
+    bool operator==(const Announcement&) const = default;
+};
+
+// The announcements of a results text that stand: each abandon line takes back the latest
+// announcement still standing.
+QList<Announcement> standingAnnouncements(const QString& resultsText);
 
 class ResultsLog final
 {
@@ -19,7 +33,8 @@ public:
     ResultsLog(QString runDir, QString workFolder, Dialogs* dialogs = nullptr);
 
     // Appends name + CR LF to the pick log, then writes the whole pick log over
-    // "<runDir>/zj.txt" when that file exists. The file is never created here.
+    // "<runDir>/zj.txt" when that file (or a link in its place) exists. The file is never
+    // created here.
     void recordPick(const QString& name);
     // Appends name + "  ------  " + tier + CR LF to the results and rewrites the results file.
     void appendResultLine(const QString& name, const QString& tierText);
@@ -29,8 +44,17 @@ public:
     // write had to go there.
     void viewResults(Desktop& desktop) const;
 
+    // The results text an earlier run left in the event folder (a regular file, never read
+    // through a link); empty when there is none.
+    QString previousResults() const;
+    // Goes on with the earlier run: the results buffer and the pick log start with the lines
+    // of its files, so both files keep them and grow.
+    void continuePreviousRun();
+
     QString pickLog() const { return m_pickLog; }
     QString results() const { return m_results; }
+    const QList<Announcement>& standing() const { return m_standing; }
+    bool isStanding(const QString& name) const;
     QString resultsPath() const;
     QString pickFilePath() const;
     QString fallbackPath() const;
@@ -42,14 +66,18 @@ public:
 
 private:
     void writeResults();
+    bool keepEarlierResults(QByteArrayView replacement);
 
     QString m_runDir;
     QString m_workFolder;
     Dialogs* m_dialogs = nullptr;
     QString m_pickLog;
     QString m_results;
+    QList<Announcement> m_standing;
     bool m_latestInFallback = false;
     bool m_operatorWarned = false;
+    // The results file this run found has been kept (or needed no keeping).
+    bool m_earlierResultsSafe = false;
 };
 
 } // namespace pd

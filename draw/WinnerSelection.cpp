@@ -79,14 +79,22 @@ int pickRandomIndex(const DrawState& state, Random& rng)
     return static_cast<int>(1 + rng.next() % members);
 }
 
-QString takeWinner(const DrawState& state, QString& poolText, const TierStore& tiers)
+QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers)
 {
     if (state.pickIndex < 1 || state.pickIndex > state.pool.size())
         return {};
     const QString name = state.pool.at(state.pickIndex - 1);
-    if (!tiers.allowRepeats())
-        removePoolEntry(poolText, name);
+    if (!tiers.allowRepeats() && removePoolEntry(poolText, name))
+        state.takenOut.append(name);
     return name;
+}
+
+void keepTakenOutOfPool(const DrawState& state, QString& poolText, const TierStore& tiers)
+{
+    if (tiers.allowRepeats())
+        return;
+    for (const QString& name : state.takenOut)
+        removePoolEntry(poolText, name);
 }
 
 std::optional<int> designatedSlotToApply(int ordinal, int tierLimit,

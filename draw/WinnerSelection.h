@@ -37,8 +37,13 @@ void preparePool(DrawState& state, QString& poolText, const TierStore& tiers);
 int pickRandomIndex(const DrawState& state, Random& rng);
 
 // The winner at Stop: pool[pickIndex], taken out of the pool text unless repeats are
-// allowed. A pick index outside the pool gives the empty text and changes nothing.
-QString takeWinner(const DrawState& state, QString& poolText, const TierStore& tiers);
+// allowed (and then noted in state.takenOut). A pick index outside the pool gives the empty
+// text and changes nothing.
+QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers);
+
+// Unless repeats are allowed, takes the names of state.takenOut out of a pool text that was
+// just rebuilt from the photo folder, one entry per removal.
+void keepTakenOutOfPool(const DrawState& state, QString& poolText, const TierStore& tiers);
 
 // The designated slot (1..3) whose name replaces the announced winner of the draw with this
 // ordinal under this tier limit, or none: slot 3 for the third-last draw, slot 2 for the

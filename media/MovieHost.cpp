@@ -4,11 +4,14 @@
 #include "data/Text.h"
 #include "platform/Platform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QObject>
+#include <QSet>
 
 #include <cstdlib>
 
@@ -27,6 +30,26 @@ constexpr QStringView kPageTemplate = u"prizedraw-movie-page 1\r\n"
                                       u"width=宽度\r\n"
                                       u"height=高度\r\n"
                                       u"background=颜色\r\n";
+
+// The work folder stays bounded: each celebration leaves a movie and a page behind, so the
+// first celebration of a run removes those older than a day. Nothing else there is touched
+// (the previews have their own pruning, a copy of the results is the operator's).
+void removeOldMovieFiles(const QString& folder)
+{
+    static QSet<QString> pruned;
+    if (pruned.contains(folder))
+        return;
+    pruned.insert(folder);
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    QDir dir(folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("kvtr-*.pdfw"), QStringLiteral("kvtr-*.cn")},
+                          QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        if (file.lastModified() < dayAgo)
+            dir.remove(file.fileName());
+    }
+}
 
 // Swallows right clicks before the player or its window can turn them into a menu.
 class RightClickBlocker final : public QObject
@@ -136,16 +159,17 @@ MoviePlayer* MovieHost::PlayMovie(QWidget* parent, const QByteArray& movie, int 
 
     const QString folder = m_desktop.workFolder();
     QDir().mkpath(folder);
+    removeOldMovieFiles(folder);
     const QString stem = fileStem(parent);
     m_pagePath = QDir(folder).filePath(stem + QStringLiteral(".cn"));
-    const bool movieWritten =
-        writeWholeFile(QDir(folder).filePath(stem + QStringLiteral(".pdfw")), movie);
+    const bool movieWritten = writeWholeFile(QDir(folder).filePath(stem + QStringLiteral(".pdfw")),
+                                             movie, Durability::Cached);
 
     const QSize outer = parent->frameGeometry().size();
     m_width = outer.width();
     m_height = outer.height();
-    const bool pageWritten =
-        writeWholeFile(m_pagePath, BuildPage(parent, m_width, m_height, m_backColour));
+    const bool pageWritten = writeWholeFile(
+        m_pagePath, BuildPage(parent, m_width, m_height, m_backColour), Durability::Cached);
 
     MoviePlayer* player = CreateBrowser(
         parent, movieWritten && pageWritten ? m_pagePath : QString(), 0, 0, std::nullopt, true);

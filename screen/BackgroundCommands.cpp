@@ -62,7 +62,8 @@ void changeBackgroundMusic(Dialogs& dialogs, const QString& runDir)
 {
     QDir(runDir).mkpath(QStringLiteral("wav"));
     const std::optional<QString> chosen = dialogs.openFile(QStringLiteral("音乐文件(*.mp3)|*.mp3"));
-    if (!chosen)
+    // A "wav" that links elsewhere would take the copy outside the event folder.
+    if (!chosen || isSymlink(runDir + QStringLiteral("/wav")))
         return;
     copyOver(*chosen, backgroundMusicPath(runDir));
 }

@@ -174,6 +174,7 @@ void SettingsPanel::disableEffectsClicked(bool ticked)
 
 void SettingsPanel::save()
 {
+    SettingsFile::Batch batch(m_settings);
     for (int n = 1; n <= kPanelTiers; ++n)
         m_settings.writeKey(kZbt, tierDesignName(n) + QStringLiteral("人数"),
                             m_store.winnerCount(n));
@@ -185,6 +186,7 @@ void SettingsPanel::save()
     m_settings.writeKey(kZbt, u"是否允许重复", truthText(m_store.allowRepeats()));
     m_settings.writeKey(kZbt, u"照片图片宽", m_store.photoWidth());
     m_settings.writeKey(kZbt, u"照片图片高", m_store.photoHeight());
+    batch.store();
 
     if (refreshTierChooser)
         refreshTierChooser();

@@ -73,8 +73,11 @@ private slots:
             << QStringList{" 钱 七 ", "张三", "李四", "赵六"};
         QTest::newRow("name ends at the first dot")
             << QByteArrayList{"a.b.JPG", "x.JPG", "x.y.JPG"} << QStringList{"a", "x", "x"};
-        QTest::newRow("extension only, hidden files count")
-            << QByteArrayList{".jpg", ".secret.JPG"} << QStringList{"", ""};
+        // A name before the first dot that is empty names nobody: "._张三.jpg" is the
+        // resource file some systems leave beside 张三.jpg on a stick.
+        QTest::newRow("empty names are nobody")
+            << QByteArrayList{".jpg", ".JPG", ".secret.JPG", "._张三.jpg", "张三.jpg"}
+            << QStringList{"张三"};
         QTest::newRow("gbk file names")
             << QByteArrayList{kZhangSanGbk + ".JPG", kLiSiGbk + ".jpg", "王五.jpg"}
             << QStringList{"张三", "李四", "王五"};

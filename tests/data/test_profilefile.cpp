@@ -116,6 +116,8 @@ private slots:
         QCOMPARE(read.has_value(), found);
         if (found)
             QCOMPARE(*read, value);
+        // The parsed copy the settings file keeps answers the same.
+        QCOMPARE(pd::ProfileIndex(content).value(section, key), read);
     }
 
     void writeValue_data()

@@ -2,11 +2,14 @@
 
 #include "data/Text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -131,14 +134,76 @@ private slots:
         QCOMPARE(fileBytes(m_settings.path()), pd::toLocal8(u"[zbt]\r\n界面大小=全屏\r\n"));
     }
 
+    // Every read sees the file as it is on disk, although reads reuse a parsed copy: a
+    // change by hand is seen at once, whichever of size, time and inode it changes.
+    void changesByHandAreSeenAtOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("another size") << "size"
+                                      << "450";
+        QTest::newRow("same size, rewritten in place later") << "in-place"
+                                                             << "45";
+        QTest::newRow("same size and time, another file put in its place") << "inode"
+                                                                           << "45";
+        QTest::newRow("deleted") << "delete"
+                                 << "默认";
+    }
     void changesByHandAreSeenAtOnce()
     {
+        QFETCH(QString, change);
+        QFETCH(QString, seen);
         QVERIFY(m_settings.writeKey(u"zbt", u"滚动速度", u"30"));
-        QFile file(m_settings.path());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(pd::toLocal8(u"[zbt]\n滚动速度=45\n"));
-        file.close();
-        QCOMPARE(m_settings.readKey(u"zbt", u"滚动速度"), QStringLiteral("45"));
+        QCOMPARE(m_settings.readKey(u"zbt", u"滚动速度"), QStringLiteral("30"));
+        const QString path = m_settings.path();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (change == u"size" || change == u"in-place") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.write(pd::toLocal8(QStringLiteral("[zbt]\r\n滚动速度=") + seen +
+                                            QStringLiteral("\r\n"))) > 0);
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+        } else if (change == u"inode") {
+            const QString other = path + QStringLiteral(".other");
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pd::toLocal8(u"[zbt]\r\n滚动速度=45\r\n"));
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+            QVERIFY(::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+            QCOMPARE(QFileInfo(path).lastModified(), modified);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QCOMPARE(m_settings.readKeyOr(u"zbt", u"滚动速度", QStringLiteral("默认")), seen);
+    }
+
+    // Save's keys go to the file together: nothing is stored until the batch is, and then
+    // the file is what one write per key would have made of it.
+    void batchStoresItsKeysTogether()
+    {
+        useFixture();
+        QTemporaryDir oneByOne;
+        const pd::SettingsFile reference(oneByOne.path());
+        QVERIFY(QFile::copy(kFixture, reference.path()));
+        const QByteArray before = fileBytes(m_settings.path());
+        const QList<std::pair<QString, QString>> keys{
+            {"特等奖人数", "3"}, {"新键", "新值"}, {"界面大小", "窗口"}, {"滚动速度", ""}};
+        pd::SettingsFile::Batch batch(m_settings);
+        for (const auto& [key, value] : keys) {
+            QVERIFY(m_settings.writeKey(u"zbt", key, value));
+            QVERIFY(reference.writeKey(u"zbt", key, value));
+        }
+        QCOMPARE(fileBytes(m_settings.path()), before);
+        QVERIFY(batch.store());
+        QCOMPARE(fileBytes(m_settings.path()), fileBytes(reference.path()));
+        QCOMPARE(m_settings.readKey(u"zbt", u"界面大小"), QStringLiteral("窗口"));
+        // After the batch, writes go to the file at once again.
+        QVERIFY(m_settings.writeKey(u"zbt", u"滚动速度", u"30"));
+        QCOMPARE(pd::SettingsFile(m_dir.path()).readKey(u"zbt", u"滚动速度"), QStringLiteral("30"));
     }
 
     void hidingGivesWritesBack()

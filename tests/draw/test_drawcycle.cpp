@@ -5,8 +5,10 @@
 #include "app/PictureBox.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
+#include "draw/Abandon.h"
 #include "draw/TierChooser.h"
 #include "media/Celebration.h"
+#include "settings/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>
@@ -223,6 +225,87 @@ private slots:
         QCOMPARE(picks, QStringList({u8("乙"), u8("戊")}));
         QCOMPARE(event.readFile(u8("zj.txt")).size(), 8);
         QVERIFY(shell.session().poolText.isEmpty());
+    }
+
+    // Save in the middle of an event rebuilds the name pool from the photo folder: with
+    // repeats off this run's winners stay out of it, so nobody wins twice.
+    void saveMidEventKeepsWinnersOut_data()
+    {
+        QTest::addColumn<QString>("repeats");
+        QTest::newRow("repeats off") << u8("假");
+        QTest::newRow("repeats on") << u8("真");
+    }
+    void saveMidEventKeepsWinnersOut()
+    {
+        QFETCH(QString, repeats);
+        TestEvent event;
+        const QStringList people{u8("甲"), u8("乙"), u8("丙"), u8("丁")};
+        Shell& shell =
+            startEvent(event, {{u8("一等奖"), u8("4")}}, people, {{u8("是否允许重复"), repeats}});
+        choose(shell, u8("一等奖"));
+        drawOnce(shell);
+        drawOnce(shell);
+        const QStringList before = lines(event.readFile(u8("抽奖结果.txt")));
+
+        shell.settingsPanel().save();
+        choose(shell, u8("一等奖"));
+        QStringList pool = shell.session().poolText.split(u8("\r\n"), Qt::SkipEmptyParts);
+        if (repeats == u8("真")) {
+            QCOMPARE(pool.size(), 4);
+            return;
+        }
+        QCOMPARE(pool.size(), 2);
+        for (const QString& line : before)
+            QVERIFY(!pool.contains(line.section(u8("  ------  "), 0, 0)));
+        drawOnce(shell);
+        drawOnce(shell);
+        QStringList winners;
+        for (const QString& line : lines(event.readFile(u8("抽奖结果.txt"))))
+            winners << line.section(u8("  ------  "), 0, 0);
+        winners.sort();
+        QStringList everyone = people;
+        everyone.sort();
+        QCOMPARE(winners, everyone);
+    }
+
+    // Re-choosing a tier restarts its ordinals, so its designated draw comes round again:
+    // with repeats off a designated winner who stands announced is not announced twice (the
+    // random pick is); once given up, the designated winner is announced again.
+    void designatedWinnerAnnouncedOnce_data()
+    {
+        QTest::addColumn<QString>("repeats");
+        QTest::addColumn<bool>("abandonFirst");
+        QTest::addColumn<bool>("designatedAgain");
+        QTest::newRow("repeats off") << u8("假") << false << false;
+        QTest::newRow("repeats off, given up in between") << u8("假") << true << true;
+        QTest::newRow("repeats on") << u8("真") << false << true;
+    }
+    void designatedWinnerAnnouncedOnce()
+    {
+        QFETCH(QString, repeats);
+        QFETCH(bool, abandonFirst);
+        QFETCH(bool, designatedAgain);
+        TestEvent event;
+        Shell& shell = startEvent(event, {{u8("特等奖"), u8("1")}}, {u8("甲"), u8("乙"), u8("丙")},
+                                  {{u8("是否允许重复"), repeats}});
+        shell.session().store.setDesignated(1, 1, u8("甲"));
+        choose(shell, u8("特等奖"));
+        drawOnce(shell);
+        if (abandonFirst)
+            abandonWinner(shell.screen(), shell.session(), shell.drawCycle());
+        choose(shell, u8("特等奖"));
+        drawOnce(shell);
+
+        const QStringList results = lines(event.readFile(u8("抽奖结果.txt")));
+        QCOMPARE(results.first(), u8("甲  ------  特等奖"));
+        const QString second = results.last().section(u8("  ------  "), 0, 0);
+        if (designatedAgain) {
+            QCOMPARE(second, u8("甲"));
+        } else {
+            QCOMPARE(second, shell.drawCycle().lastPick());
+            QVERIFY(second != u8("甲"));
+        }
+        QCOMPARE(shell.screen().透明标签_恭喜->text(), u8("恭喜您： ") + second + u8("  特等奖"));
     }
 
     void stopBeforeTheFirstTickPicksFromThisRoll()

@@ -11,6 +11,7 @@
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSemaphore>
 #include <QTest>
@@ -47,6 +48,17 @@ QByteArray photoWithCorruptPreview(const QString& name, quint32 seed)
     junk += QByteArray(600, '\x11');
     junk += QByteArray("\xFF\xD9", 2);
     return withEmbeddedPreview(photo(name, seed, false), junk);
+}
+
+// The kept preview files under a folder, at any depth.
+QStringList keptFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 QStringList lines(const QByteArray& bytes)
@@ -194,7 +206,7 @@ private slots:
             QCOMPARE(cache.decodeCount(), 2);
             first = cache.lookup(u8("甲")).preview;
         }
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+        QCOMPARE(keptFiles(folder).size(), 2);
 
         QFile file(event.path(u8("photo/甲.jpg")));
         if (change == u8("touch")) {
@@ -217,6 +229,44 @@ private slots:
         QCOMPARE(found.status, Status::Prepared);
         QCOMPARE(found.preview == first, change != u8("replace"));
         QCOMPARE(cache.lookup(u8("乙")).status, Status::Prepared);
+    }
+
+    // The work folder stays bounded: once the next start has prepared its pool, the kept
+    // previews of photos that are gone or changed are removed, as are those of the older
+    // format; another event folder's previews stay.
+    void previewsOfGoneOrChangedPhotosGo()
+    {
+        TestEvent event;
+        for (const auto& [name, seed] : {std::pair{u8("甲"), 1}, {u8("乙"), 2}, {u8("丙"), 3}})
+            event.writeFile(u8("photo/") + name + u8(".jpg"), photo(name, quint32(seed), false));
+        const QString folder = event.path(u8("work/previews"));
+        const auto prepared = [&] {
+            auto cache = std::make_unique<PreviewCache>(folder, quickOptions());
+            PhotoCatalogue photos(event.dir());
+            QString pool;
+            photos.buildPool(pool);
+            cache->prepare(photos, pool);
+            waitIdle(*cache);
+            return cache;
+        };
+        prepared();
+        const QStringList made = keptFiles(folder);
+        QCOMPARE(made.size(), 3);
+        event.writeFile(u8("work/previews/0123456789abcdef/another-event.jpg"), "kept");
+        event.writeFile(u8("work/previews/older-format.jpg"), "old");
+
+        QVERIFY(QFile::remove(event.path(u8("photo/丙.jpg"))));
+        event.writeFile(u8("photo/乙.jpg"), photo(u8("乙"), 99, false));
+        const auto cache = prepared();
+        QCOMPARE(cache->lookup(u8("乙")).status, Status::Prepared);
+        const QStringList now = keptFiles(folder);
+        QCOMPARE(now.size(), 3);
+        QVERIFY(now.contains(event.path(u8("work/previews/0123456789abcdef/another-event.jpg"))));
+        QVERIFY(!now.contains(event.path(u8("work/previews/older-format.jpg"))));
+        // 甲's preview is the one made before; 乙's and 丙's earlier ones are gone.
+        QCOMPARE(int(std::count_if(made.cbegin(), made.cend(),
+                                   [&now](const QString& file) { return now.contains(file); })),
+                 1);
     }
 
     // A second request (the settings' Save rebuilds the pool) forgets names that left the

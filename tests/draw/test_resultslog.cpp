@@ -8,6 +8,7 @@
 #include "platform/FakePlatform.h"
 #include "platform/Random.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ private slots:
         QTest::newRow("two winners and an abandon")
             << QByteArray() << QStringList{u"张三|一等奖"_s, u"李四|一等奖"_s, u"-"_s}
             << u"张三  ------  一等奖\r\n李四  ------  一等奖\r\n"_s + kAbandon;
+        // (the older run's lines are kept beside it, see earlierResultsAreKept)
         QTest::newRow("first announcement replaces an older run's file")
             << pd::toLocal8(u"旧名单  ------  特等奖\r\n赵六  ------  特等奖\r\n")
             << QStringList{u"王五|二等奖"_s} << u"王五  ------  二等奖\r\n"_s;
@@ -78,6 +80,74 @@ private slots:
         QCOMPARE(pd::readWholeFile(path), pd::toLocal8(expected));
         QVERIFY(dialogs.messages.isEmpty());
         QVERIFY(!QFileInfo::exists(log.fallbackPath()));
+    }
+
+    // The first rewrite of a run keeps what an earlier run left, beside the file and named by
+    // the earlier file's modification time, never over a copy kept before.
+    void earlierResultsAreKept_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QStringList>("takenNames"); // copies that exist already
+        QTest::addColumn<QString>("keptAs");         // empty: nothing is kept
+        const QByteArray lines = pd::toLocal8(u"赵六  ------  特等奖\r\n"_s);
+        QTest::newRow("earlier winners")
+            << lines << QStringList() << u"抽奖结果-20261211-203005.txt"_s;
+        QTest::newRow("an earlier copy of that time stays")
+            << lines << QStringList{u"抽奖结果-20261211-203005.txt"_s}
+            << u"抽奖结果-20261211-203005-2.txt"_s;
+        QTest::newRow("blank file") << QByteArray("\r\n  \r\n") << QStringList() << QString();
+        QTest::newRow("no earlier file") << QByteArray() << QStringList() << QString();
+    }
+    void earlierResultsAreKept()
+    {
+        QFETCH(QByteArray, earlier);
+        QFETCH(QStringList, takenNames);
+        QFETCH(QString, keptAs);
+        QTemporaryDir run;
+        pd::ResultsLog log(run.path(), run.filePath(u"work"_s));
+        const QDateTime modified(QDate(2026, 12, 11), QTime(20, 30, 5));
+        if (!earlier.isEmpty()) {
+            makeFile(log.resultsPath(), earlier);
+            QFile file(log.resultsPath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        for (const QString& name : takenNames)
+            makeFile(run.filePath(name), "an earlier copy");
+
+        log.appendResultLine(u"王五"_s, u"二等奖"_s);
+        log.appendResultLine(u"李四"_s, u"二等奖"_s);
+        QCOMPARE(pd::readWholeFile(log.resultsPath()), pd::toLocal8(log.results()));
+        for (const QString& name : takenNames)
+            QCOMPARE(pd::readWholeFile(run.filePath(name)), QByteArray("an earlier copy"));
+        const QStringList kept = QDir(run.path()).entryList({u"抽奖结果-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), takenNames.size() + (keptAs.isEmpty() ? 0 : 1));
+        if (!keptAs.isEmpty()) {
+            QCOMPARE(pd::readWholeFile(run.filePath(keptAs)), earlier);
+            QCOMPARE(QFileInfo(run.filePath(keptAs)).lastModified(), modified);
+        }
+    }
+
+    // Going on with the earlier run: its lines stay at the head of both files, nothing is
+    // kept beside them, and the winners still standing are known.
+    void continuedRunGrowsTheFiles()
+    {
+        QTemporaryDir run;
+        pd::ResultsLog log(run.path(), QString());
+        const QString earlier = u"甲  ------  一等奖\r\n乙  ------  一等奖\r\n"_s + kAbandon;
+        makeFile(log.resultsPath(), pd::toLocal8(earlier));
+        makeFile(log.pickFilePath(), pd::toLocal8(u"甲\r\n丙\r\n"_s));
+        QCOMPARE(log.previousResults(), earlier);
+        log.continuePreviousRun();
+        QCOMPARE(log.standing(), (QList<pd::Announcement>{{u"甲"_s, u"一等奖"_s}}));
+        log.recordPick(u"丁"_s);
+        log.appendResultLine(u"丁"_s, u"一等奖"_s);
+        QCOMPARE(pd::readWholeFile(log.resultsPath()),
+                 pd::toLocal8(earlier + u"丁  ------  一等奖\r\n"_s));
+        QCOMPARE(pd::readWholeFile(log.pickFilePath()), pd::toLocal8(u"甲\r\n丙\r\n丁\r\n"_s));
+        QVERIFY(log.isStanding(u"丁"_s));
+        QVERIFY(!log.isStanding(u"乙"_s));
+        QCOMPARE(QDir(run.path()).entryList({u"抽奖结果-*"_s}, QDir::Files), QStringList());
     }
 
     void fileIsGbkWithCrLf()

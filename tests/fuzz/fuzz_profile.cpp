@@ -46,14 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView value = input.sliced(sectionLength + keyLength, valueLength);
     const QByteArrayView content = input.sliced(sectionLength + keyLength + valueLength);
 
-    if (const auto before = profileValue(content, section, key))
+    const auto before = profileValue(content, section, key);
+    if (before)
         expect(before->size() <= kProfileValueCap, "a read returns at most the cap");
+    expect(ProfileIndex(content).value(section, key) == before,
+           "the parsed copy answers as a read of the bytes");
 
     const QByteArray written = withProfileValue(content, section, key, value);
     if (written == content)
         return 0; // the names were refused, or the file held this very line already
     const auto after = profileValue(written, section, key);
     expect(after.has_value(), "a stored key is found again");
+    expect(ProfileIndex(written).value(section, key) == after,
+           "the parsed copy answers as a read of the bytes");
     const QByteArray expected = storedForm(value);
     expect(expected.startsWith(*after), "a stored value reads back as stored");
     expect(after->size() == expected.size() || after->size() > kProfileValueCap - 2,

@@ -3,6 +3,7 @@
 #include "media/MovieHost.h"
 #include "platform/FakePlatform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -105,6 +106,35 @@ private slots:
             QCOMPARE(player->size(), outer);
             host.Release();
         }
+    }
+
+    // The first celebration of a run removes the movie and page files that earlier ones left
+    // more than a day ago, and nothing else of the work folder.
+    void oldMovieFilesAreRemoved()
+    {
+        QTemporaryDir temp;
+        pd::FakeDesktop desktop;
+        desktop.work = temp.path();
+        const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+        const QStringList old{"kvtr-11.pdfw", "kvtr-11.cn", "抽奖结果.txt", "notes.cn"};
+        for (const QString& name : old + QStringList{"kvtr-12.pdfw", "kvtr-12.cn"}) {
+            QFile file(temp.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            QVERIFY(file.flush());
+            if (old.contains(name))
+                QVERIFY(file.setFileTime(twoDaysAgo, QFileDevice::FileModificationTime));
+        }
+        QWidget parent;
+        parent.resize(320, 200);
+        pd::MovieHost host(desktop);
+        QVERIFY(host.PlayMovie(&parent, pd::fireworksMovie(1), 0));
+        host.Release();
+        QStringList left = QDir(temp.path()).entryList(QDir::Files);
+        left.removeAll(pd::MovieHost::fileStem(&parent) + ".pdfw");
+        left.removeAll(pd::MovieHost::fileStem(&parent) + ".cn");
+        left.sort();
+        QCOMPARE(left, (QStringList{"kvtr-12.cn", "kvtr-12.pdfw", "notes.cn", "抽奖结果.txt"}));
     }
 
     void unwritableFolderPlaysFromMemory()

@@ -9,12 +9,18 @@
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
 #include "draw/PreviewCache.h"
+#include "draw/PrizeTier.h"
+#include "draw/TierChooser.h"
 #include "media/PictureDecoder.h"
+#include "screen/BackgroundCommands.h"
+#include "screen/TitleCommands.h"
 #include "settings/TextScrambler.h"
 #include "tests/reliability/ReliabilityEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -150,6 +156,35 @@ private slots:
                  qPrintable(QString::number(peakResidentKb() - peakBefore)));
     }
 
+    // A file of 3 GB named like a photo (sparse, so the test costs no disk): it is a photo
+    // without a picture, at start (previews), in the roll and at Stop; nothing of it is read.
+    void hugeFileIsAPhotoWithoutAPicture()
+    {
+        TestEvent event;
+        event.writeFile(QStringLiteral("photo/张三.jpg"), {});
+        QFile huge(event.path(QStringLiteral("photo/张三.jpg")));
+        QVERIFY(huge.resize(3LL * 1024 * 1024 * 1024));
+        const qint64 peakBefore = peakResidentKb();
+        Shell& shell = startDrawEvent(event, {}, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.session().previews.isIdle(), 60000);
+
+        QElapsedTimer stop;
+        shell.drawCycle().startStop();
+        for (int i = 0; i < 3; ++i)
+            shell.drawCycle().pickerTick();
+        stop.start();
+        shell.drawCycle().startStop();
+        const qint64 stopMs = stop.elapsed();
+        shell.drawCycle().reenableTick();
+
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("抽奖结果.txt"))),
+                 QStringList{QStringLiteral("张三  ------  一等奖")});
+        QVERIFY(!shell.screen().图片框_照片->hasPicture());
+        QVERIFY2(peakResidentKb() - peakBefore < 64 * 1024,
+                 qPrintable(QString::number(peakResidentKb() - peakBefore)));
+        qInfo("Stop to announcement with a 3 GB photo: %lld ms", stopMs);
+    }
+
     // Names that the 8-bit code page of the results file has no letters for, and names as
     // long as a file name may be: drawn, announced, written and read back unchanged.
     void unusualNames_data()
@@ -221,6 +256,85 @@ private slots:
         QCOMPARE(SettingsFile(event.dir()).readKey(u"zbt", u"界面大小"),
                  shell.session().settings.readKey(u"zbt", u"界面大小"));
         QVERIFY(!shell.session().settings.readKey(u"zbt", u"界面大小").isEmpty());
+    }
+
+    // Files of the event folder that are symbolic links (an event folder received as an
+    // archive): nothing is written through them. The participant list, the results, the pick
+    // file and the settings file become regular files; the company title's link is left
+    // alone, and the files they point to keep their bytes and permissions.
+    void symlinksAreNeverWrittenThrough()
+    {
+        QTemporaryDir outside;
+        const QList<std::pair<QString, QByteArray>> targets{
+            {QStringLiteral("title.txt"), "# the operator's shell start-up file\n"},
+            {QStringLiteral("抽奖结果.txt"), "not the results\r\n"},
+            {QStringLiteral("zj.txt"), "not the picks\r\n"},
+            {QStringLiteral("peizhi.a"),
+             settingsBytes(
+                 {{QStringLiteral("zbt"),
+                   {{tierDesignName(1), QStringLiteral("一等奖")},
+                    {tierDesignName(1) + QStringLiteral("人数"), QStringLiteral("1")}}}})},
+            {QStringLiteral("cjini.txt"), "Linked Title"},
+            {QStringLiteral("底图.jpg"), "not a picture of this event"}};
+        TestEvent event;
+        event.addPhotos({QStringLiteral("echo PWNED #"), QStringLiteral("乙")});
+        for (const auto& [name, bytes] : targets) {
+            const QString target = outside.filePath(name);
+            QVERIFY(writeWholeFile(target, bytes));
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            const QString link = name == QStringLiteral("cjini.txt")
+                                     ? QDir::current().filePath(name)
+                                     : event.path(name);
+            QVERIFY(QFile::link(target, link));
+        }
+
+        Shell& shell = event.shell();
+        shell.start();
+        QCOMPARE(shell.screen().透明标签_主标题->text(), QStringLiteral("Linked Title"));
+        shell.screen().组合框1->setEditText(QStringLiteral("一等奖"));
+        shell.tierChooser().chooseTier(true);
+        drawOnce(shell);
+        shell.screen().setWindowMode();
+        event.dialogs.inputAnswers.push_back(QStringLiteral("新标题"));
+        changeMainTitle(shell.screen(), shell.session().settings, event.dialogs);
+        // A background picture and music chosen through links: the picture's link becomes
+        // a file, and no music goes into a folder that "wav" links to.
+        QVERIFY(QDir().mkdir(outside.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("elsewhere")),
+                            event.path(QStringLiteral("wav"))));
+        QVERIFY(writeWholeFile(outside.filePath(QStringLiteral("chosen.jpg")), plainPhoto()));
+        QVERIFY(writeWholeFile(outside.filePath(QStringLiteral("chosen.mp3")), "ID3 music"));
+        event.dialogs.fileAnswers.push_back(outside.filePath(QStringLiteral("chosen.jpg")));
+        changeBackgroundPicture(shell.screen(), event.dialogs, event.dir());
+        event.dialogs.fileAnswers.push_back(outside.filePath(QStringLiteral("chosen.mp3")));
+        changeBackgroundMusic(event.dialogs, event.dir());
+        QVERIFY(QDir(outside.filePath(QStringLiteral("elsewhere"))).isEmpty());
+
+        for (const auto& [name, bytes] : targets) {
+            const QString target = outside.filePath(name);
+            QCOMPARE(readWholeFile(target), bytes);
+            QCOMPARE(
+                QFileInfo(target).permissions() &
+                    (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                QFileDevice::Permissions());
+        }
+        for (const QString& name :
+             {QStringLiteral("title.txt"), QStringLiteral("抽奖结果.txt"), QStringLiteral("zj.txt"),
+              QStringLiteral("peizhi.a"), QStringLiteral("底图.jpg")}) {
+            QVERIFY2(!QFileInfo(event.path(name)).isSymLink(), qPrintable(name));
+            QVERIFY2(QFileInfo(event.path(name)).isFile(), qPrintable(name));
+        }
+        QVERIFY(QFileInfo(QDir::current().filePath(QStringLiteral("cjini.txt"))).isSymLink());
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("抽奖结果.txt"))).size(), 1);
+        QCOMPARE(resultLines(event.readFile(QStringLiteral("zj.txt"))).size(), 1);
+        // The settings read through the link were kept in the regular file that replaced it.
+        const SettingsFile settings(event.dir());
+        QCOMPARE(settings.readKey(u"zbt", tierDesignName(1)), QStringLiteral("一等奖"));
+        QCOMPARE(settings.readKey(u"zbt", u"界面大小"), QStringLiteral("窗口"));
+        QCOMPARE(settings.readKey(u"zbt", u"zbt"), QStringLiteral("新标题"));
+        // No resume question: a link is not an earlier run's results.
+        for (const ShownMessage& shown : event.dialogs.messages)
+            QVERIFY(!shown.text.contains(QStringLiteral("继续上次的抽奖")));
     }
 
     // A descramble of 100 KB that no scrambler wrote: a fixed, bounded result, fast.

@@ -9,10 +9,12 @@
 #include "data/SettingsFile.h"
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
+#include "draw/PrizeTier.h"
 #include "draw/TierChooser.h"
 #include "media/FireworksOverlay.h"
 #include "platform/SdlSound.h"
 #include "tests/reliability/ReliabilityEvent.h"
+#include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +37,15 @@ const QString kCannotWrite = QStringLiteral("抽奖结果无法写入");
 // Starts the helper. As another user, it runs as "nobody" when the tests run as root (root
 // passes every permission check); setpriv runs it in its own process, so that killing the
 // process kills the helper.
-QProcess* startHelper(const QStringList& args, QObject* parent, bool asOtherUser = false)
+QProcess* startHelper(const QStringList& args, QObject* parent, bool asOtherUser = false,
+                      const QList<std::pair<QString, QString>>& extraEnv = {})
 {
     auto* process = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     process->setProcessEnvironment(env);
     if (asOtherUser && ::getuid() == 0) {
         process->start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
@@ -74,6 +79,52 @@ QByteArray resultsVersion(int n)
     return toLocal8(text);
 }
 
+// A folder on a small tmpfs of its own, unmounted when this goes (ctest runs two tests at
+// once, so nothing is left mounted for the other). Where mounting is refused, an ordinary
+// folder: the helper then limits the size of every file it writes instead.
+class SmallDisk final
+{
+public:
+    SmallDisk()
+    {
+        mounted = QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                     QStringLiteral("-o"), QStringLiteral("size=1m,mode=0755"),
+                                     QStringLiteral("tmpfs"), m_dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    // Takes every free byte, as dd did.
+    void fill() const
+    {
+        QFile filler(m_dir.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+
+    bool mounted = false;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QStringList leftoverTemporaries(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*.new-*"), QStringLiteral("*.new-*")},
+                                  QDir::Files | QDir::Hidden);
+}
 } // namespace
 
 class TestFaults : public QObject
@@ -184,6 +235,60 @@ private slots:
         QCOMPARE(event.dialogs.messages.size(), blocked ? 1 : 0);
     }
 
+    // The event folder's disk is full when a winner is drawn and the display mode is
+    // switched: neither the earlier results nor the settings file is cut short; the winners
+    // reach the copy in the work folder and the operator is told once.
+    void fullDisk()
+    {
+        SmallDisk disk;
+        const QString folder = disk.path();
+        QDir().mkpath(folder + QStringLiteral("/photo"));
+        PhotoOptions options;
+        options.size = QSize(60, 80);
+        for (const QString& name :
+             {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")})
+            QVERIFY(
+                writeWholeFile(folder + QStringLiteral("/photo/") + name + QStringLiteral(".jpg"),
+                               makePhoto(name, 3, options)));
+        Keys keys{{tierDesignName(1), QStringLiteral("一等奖")},
+                  {tierDesignName(1) + QStringLiteral("人数"), QStringLiteral("3")},
+                  {QStringLiteral("password"), QString(600, u'p')}};
+        const QByteArray settings = settingsBytes({{QStringLiteral("zbt"), keys}});
+        QString earlier;
+        for (int i = 1; i <= 40; ++i)
+            earlier += QStringLiteral("上次%1  ------  特等奖\r\n").arg(i);
+        const QByteArray earlierResults = toLocal8(earlier);
+        QVERIFY(writeWholeFile(folder + QStringLiteral("/peizhi.a"), settings));
+        QVERIFY(writeWholeFile(folder + u'/' + kResults, earlierResults));
+        // Where no disk can be mounted, no file may grow past 512 bytes: the settings file and
+        // the earlier results are larger, the night's first winners are not.
+        QList<std::pair<QString, QString>> env;
+        if (disk.mounted)
+            disk.fill();
+        else
+            env.append({QStringLiteral("PRIZEDRAW_FSIZE_LIMIT"), QStringLiteral("512")});
+        qInfo("full disk: %s", disk.mounted ? "a tmpfs of 1 MB" : "RLIMIT_FSIZE of 512 bytes");
+
+        QTemporaryDir work;
+        QProcess* helper = startHelper(
+            {QStringLiteral("draw"), folder, work.path(), QStringLiteral("2")}, this, false, env);
+        QVERIFY(helper->waitForFinished(60000));
+        QCOMPARE(helper->exitCode(), 0);
+        const QStringList out =
+            QString::fromUtf8(helper->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+
+        QCOMPARE(readWholeFile(folder + u'/' + kResults), earlierResults);
+        QCOMPARE(readWholeFile(folder + QStringLiteral("/peizhi.a")), settings);
+        const QStringList messages = out.filter(QStringLiteral("message\t"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains(kCannotWrite));
+        QVERIFY(messages[0].contains(QStringLiteral("已另存到")));
+        const QStringList copied = resultLines(readWholeFile(work.filePath(kResults)));
+        QCOMPARE(copied.size(), 2);
+        QVERIFY(copied[0].endsWith(QStringLiteral("  ------  一等奖")));
+        QCOMPARE(leftoverTemporaries(folder), QStringList());
+    }
+
     // The photos vanish between Start and Stop: the roll goes on over the missing files, the
     // Stop still fixes and records the winner, and the frame is left empty.
     void photosVanishDuringTheRoll_data()
@@ -283,31 +388,53 @@ private slots:
     void killedAtAnyMoment_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("results file") << QStringLiteral("results-loop");
-        QTest::newRow("settings file") << QStringLiteral("settings-loop");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("results file") << QStringLiteral("results-loop") << false;
+        QTest::newRow("settings file") << QStringLiteral("settings-loop") << false;
+        // The folder refuses new files but the file may be written: it is written in place.
+        QTest::newRow("results file, folder refuses new files")
+            << QStringLiteral("results-loop") << true;
     }
     void killedAtAnyMoment()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, inPlace);
         QTemporaryDir folder;
         const bool results = mode == QStringLiteral("results-loop");
         const QString file = folder.filePath(results ? kResults : QStringLiteral("peizhi.a"));
+        if (inPlace) {
+            // The helper runs as another user: the folder is only readable for it.
+            setMode(folder.path(), kReadOnlyFolder | QFileDevice::WriteOwner);
+        }
         QRandomGenerator random(42);
         int largest = 0;
         for (int round = 0; round < 20; ++round) {
             QVERIFY(!QFileInfo::exists(file) || QFile::remove(file));
-            QProcess* helper = startHelper({mode, folder.path()}, this);
+            if (inPlace) {
+                QVERIFY(writeWholeFile(file, {}));
+                setMode(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther);
+            }
+            QProcess* helper = startHelper({mode, folder.path()}, this, inPlace);
             QVERIFY(helper->waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 30000);
             QThread::msleep(random.bounded(0, 300));
             helper->kill();
             QVERIFY(helper->waitForFinished());
             delete helper;
 
             if (results) {
+                // A complete version, and at most a part of the next line after it (a
+                // version written in place grows at its end).
                 const QByteArray bytes = readWholeFile(file);
-                const int n = int(resultLines(bytes).size());
-                QCOMPARE(bytes, resultsVersion(n));
+                int n = int(resultLines(bytes).size());
+                if (!bytes.startsWith(resultsVersion(n)))
+                    --n;
+                QVERIFY2(bytes.startsWith(resultsVersion(n)), bytes.right(80).constData());
+                if (inPlace)
+                    QVERIFY(resultsVersion(n + 1).startsWith(bytes));
+                else
+                    QCOMPARE(bytes, resultsVersion(n));
                 largest = qMax(largest, n);
             } else {
                 const SettingsFile settings(folder.path());

@@ -2,6 +2,10 @@
 // timers running for real: no winner twice (repeats off, distinct names, no Save between),
 // open files and memory flat, the roll keeping its pace. The figures are printed; the
 // number of draws is PRIZEDRAW_LONGRUN_DRAWS (50 by default, 1000 in tools/longrun.sh).
+// Then the same number of draws in a program killed with SIGKILL every
+// PRIZEDRAW_LONGRUN_KILL_EVERY draws (20 by default, 50 in tools/longrun.sh) and started
+// again, going on with the draw each time: every announced winner is in the results file,
+// nobody twice.
 #include "app/MainScreen.h"
 #include "draw/DrawCycle.h"
 #include "draw/PreviewCache.h"
@@ -13,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +159,94 @@ private slots:
         if (!kAddressSanitizer) {
             QVERIFY2(last.residentKb - first.residentKb < 32 * 1024, "memory grows with the draws");
         }
+    }
+
+    void drawsWithCrashesAndResumes()
+    {
+        const int draws = qEnvironmentVariableIntValue("PRIZEDRAW_LONGRUN_DRAWS") > 0
+                              ? qEnvironmentVariableIntValue("PRIZEDRAW_LONGRUN_DRAWS")
+                              : 50;
+        const int killEvery = qEnvironmentVariableIntValue("PRIZEDRAW_LONGRUN_KILL_EVERY") > 0
+                                  ? qEnvironmentVariableIntValue("PRIZEDRAW_LONGRUN_KILL_EVERY")
+                                  : 20;
+        TestEvent event;
+        const QStringList names = chineseNames(draws + 20, 2025);
+        event.addPhotos(names);
+        Keys keys{{tierDesignName(1), QStringLiteral("一等奖")},
+                  {tierDesignName(1) + QStringLiteral("人数"), QString::number(draws + 20)},
+                  {QStringLiteral("滚动速度"), QStringLiteral("5")},
+                  {QStringLiteral("禁用特效"), QStringLiteral("真")}};
+        for (int i = 2; i <= 8; ++i)
+            keys << std::pair{tierDesignName(i), QStringLiteral("未用%1").arg(i)}
+                 << std::pair{tierDesignName(i) + QStringLiteral("人数"), QStringLiteral("0")};
+        event.writeSettings({{QStringLiteral("zbt"), keys}});
+        event.writeFile(QStringLiteral("zj.txt"), {});
+
+        QStringList announced;
+        int kills = 0;
+        QRandomGenerator random(7);
+        QElapsedTimer whole;
+        whole.start();
+        const auto readAnnouncements = [&announced](QProcess& program, qsizetype upTo) {
+            while (program.canReadLine() && announced.size() < upTo) {
+                const QString line = QString::fromUtf8(program.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("announced\t")))
+                    announced << line.section(u'\t', 1);
+            }
+        };
+        while (announced.size() < draws) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            program.setProcessEnvironment(env);
+            program.start(QStringLiteral(PRIZEDRAW_HELPER),
+                          {QStringLiteral("longrun"), event.dir(), event.desktop.work});
+            QVERIFY(program.waitForStarted());
+            const int killAt = qMin(draws, (int(announced.size()) / killEvery + 1) * killEvery);
+            while (announced.size() < killAt) {
+                if (!program.canReadLine() && !program.waitForReadyRead(10000))
+                    QVERIFY2(program.canReadLine(), "no announcement for 10 s");
+                readAnnouncements(program, killAt);
+            }
+            // The kill lands anywhere in the next draw: in the roll, in the Stop or between.
+            QTest::qWait(random.bounded(0, 40));
+            program.kill();
+            QVERIFY(program.waitForFinished());
+            ++kills;
+            readAnnouncements(program, draws + killEvery);
+
+            // Every announcement is in the file, in order. A line the audience never saw is
+            // one whose Stop the kill cut after the write: at most one per kill.
+            const QStringList lines = resultLines(event.readFile(QStringLiteral("抽奖结果.txt")));
+            qsizetype next = 0;
+            for (const QString& line : lines) {
+                if (next < announced.size() && winnerOf(line) == announced[next])
+                    ++next;
+            }
+            QCOMPARE(next, announced.size());
+            QVERIFY2(lines.size() - announced.size() <= kills, "a draw the audience never saw");
+        }
+        const double seconds = double(whole.elapsed()) / 1000.0;
+
+        const QStringList lines = resultLines(event.readFile(QStringLiteral("抽奖结果.txt")));
+        QSet<QString> winners;
+        for (const QString& line : lines)
+            winners.insert(winnerOf(line));
+        QCOMPARE(winners.size(), lines.size());
+        std::printf("draws with kills: %lld announced in %.1f s, %d kills (SIGKILL) and resumes, "
+                    "%lld results lines, %lld names, %lld lines written in a Stop that a kill "
+                    "cut before its announcement showed, %lld picks\n",
+                    qlonglong(announced.size()), seconds, kills, qlonglong(lines.size()),
+                    qlonglong(winners.size()), qlonglong(lines.size() - announced.size()),
+                    qlonglong(resultLines(event.readFile(QStringLiteral("zj.txt"))).size()));
+        // Each start clears what the kill before it cut short: only the last kill's is left.
+        const qsizetype unfinished =
+            QDir(event.dir())
+                .entryList({QStringLiteral(".*.new-*")}, QDir::Files | QDir::Hidden)
+                .size();
+        std::printf("unfinished writes left in the event folder: %lld\n", qlonglong(unfinished));
+        std::fflush(stdout);
+        QVERIFY(unfinished <= 1);
     }
 };
 
