@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <dirent.h>
@@ -124,6 +125,8 @@ QString PhotoCatalogue::photoFolder() const
 void PhotoCatalogue::buildPool(QString& poolText)
 {
     m_rawPaths.clear();
+    // Names whose photo is the file "<name>.jpg" itself (in any letter case).
+    QSet<QString> exact;
     const QByteArray folder = QFile::encodeName(photoFolder());
     // QDir would drop the names that are not valid UTF-8, so the folder is listed by bytes.
     if (DIR* opened = ::opendir(folder.constData())) {
@@ -138,15 +141,22 @@ void PhotoCatalogue::buildPool(QString& poolText)
             };
             if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            const QString name = nameOfPhotoFile(decodedFileName(raw));
+            const QString fileName = decodedFileName(raw);
+            const QString name = nameOfPhotoFile(fileName);
             // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
             // nobody: a draw would announce an empty name.
             if (name.isEmpty())
                 continue;
             poolText += name;
             poolText += QStringLiteral("\r\n");
-            if (!m_rawPaths.contains(name))
+            // The photo of "q" is q.jpg when there is one; "q.z.JPG" stands in only without it.
+            const bool isExact =
+                fileName.compare(name + QStringLiteral(".jpg"), Qt::CaseInsensitive) == 0;
+            if (!m_rawPaths.contains(name) || (isExact && !exact.contains(name))) {
                 m_rawPaths.insert(name, folder + '/' + raw.toByteArray());
+                if (isExact)
+                    exact.insert(name);
+            }
         }
     }
     writeWholeFile(m_runDir + QStringLiteral("/title.txt"), toLocal8(poolText));

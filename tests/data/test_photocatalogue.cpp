@@ -180,6 +180,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("pathInPhotoFolder");
         QTest::newRow("two dots") << "a" << qint64(-1) << QByteArray("ab") << "a.b.JPG";
+        // The photo of "q" is q.JPG itself; q.z.JPG stands in only where no q.jpg exists,
+        // whichever the folder lists first.
+        QTest::newRow("own file before a longer one")
+            << "q" << qint64(-1) << QByteArray("blue") << "q.JPG";
+        QTest::newRow("own file before a longer one, other order")
+            << "r" << qint64(-1) << QByteArray("blue") << "r.jpg";
         QTest::newRow("capital extension, limited")
             << "Up" << qint64(1) << QByteArray("u") << "Up.JPG";
         QTest::newRow("limit of nothing") << "Up" << qint64(0) << QByteArray() << "Up.JPG";
@@ -202,6 +208,11 @@ private slots:
         QFETCH(QString, pathInPhotoFolder);
         QVERIFY(QDir().mkpath(m_photo));
         QVERIFY(createRaw(m_photo, "a.b.JPG", "ab"));
+        QVERIFY(createRaw(m_photo, "q.z.JPG", "green"));
+        QVERIFY(createRaw(m_photo, "q.JPG", "blue"));
+        QVERIFY(createRaw(m_photo, "r.jpg", "blue"));
+        QVERIFY(createRaw(m_photo, "r.a.jpg", "green"));
+        QVERIFY(createRaw(m_photo, "r.zz.jpg", "green"));
         QVERIFY(createRaw(m_photo, "Up.JPG", "up"));
         QVERIFY(createRaw(m_photo, kZhangSanGbk + ".JPG", "zhang"));
         QVERIFY(createRaw(m_photo, "d.jpg/"));
