@@ -230,8 +230,17 @@ void DrawCycle::showRollPicture(const QString& name)
         return;
     }
     const QByteArrayView preview = embeddedPreviewOf(head);
-    if (preview.isEmpty())
+    if (preview.isEmpty()) {
+        // Until this photo's preview is ready the roll keeps its pace with another
+        // participant's: the pick itself, and so the winner, stay exactly as drawn.
+        const PreviewCache::Lookup standIn = m_session.previews.standIn(m_standInTurn++);
+        if (standIn.status == PreviewCache::Status::Prepared) {
+            const QImage picture = decodePicture(standIn.preview, frame->size());
+            if (!picture.isNull())
+                frame->setPicture(picture);
+        }
         return;
+    }
     // The preview is stored as its photo is: sideways when the photo is, turned by the
     // photo's orientation.
     const QImage picture = decodePicture(preview, frame->size(), exifOrientationOf(head));

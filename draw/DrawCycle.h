@@ -55,6 +55,8 @@ private:
     Celebration* m_celebration = nullptr;
     QString m_lastPick;
     int m_picksThisRoll = 0;
+    // Which prepared preview stands in next for a pick whose own is not ready.
+    quint64 m_standInTurn = 0;
     // Each overlay gets a number, so that a wait only closes the overlay it opened.
     int m_overlayGeneration = 0;
 };

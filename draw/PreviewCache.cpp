@@ -124,6 +124,9 @@ struct PreviewCache::Shared
 
     // The generation whose kept previews were last pruned.
     quint64 prunedGeneration = 0;
+    // Names with a preview of their own, in the order they were made: the roll's stand-ins.
+    std::vector<QString> preparedOrder;
+    QSet<QString> preparedNames;
 
     bool idleLocked() const { return !splitPending && queue.empty() && busy == 0; }
     QString storedPath(const Key& key) const;
@@ -280,6 +283,23 @@ PreviewCache::Lookup PreviewCache::lookup(const QString& name) const
     return {found->status, found->preview};
 }
 
+PreviewCache::Lookup PreviewCache::standIn(quint64 turn) const
+{
+    const Shared& s = *m_shared;
+    const std::unique_lock lock(s.mutex, std::try_to_lock);
+    if (!lock.owns_lock() || s.preparedOrder.empty())
+        return {};
+    // A few tries past names whose preview has gone since (a photo changed or left the pool).
+    const size_t count = s.preparedOrder.size();
+    for (size_t step = 0; step < qMin<size_t>(count, 8); ++step) {
+        const QString& name = s.preparedOrder[(turn + step) % count];
+        const auto found = s.entries.constFind(name);
+        if (found != s.entries.cend() && found->status == Status::Prepared)
+            return {found->status, found->preview};
+    }
+    return {};
+}
+
 bool PreviewCache::isIdle() const
 {
     const std::lock_guard lock(m_shared->mutex);
@@ -385,6 +405,10 @@ void PreviewCache::work()
             s.memory -= bytesHeld(name, *old);
         }
         s.memory += bytesHeld(name, made);
+        if (made.status == Status::Prepared && !s.preparedNames.contains(name)) {
+            s.preparedNames.insert(name);
+            s.preparedOrder.push_back(name);
+        }
         s.entries.insert(name, std::move(made));
     }
 }

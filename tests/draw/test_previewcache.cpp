@@ -306,6 +306,9 @@ private slots:
         const QByteArray plain = photo(u8("乙"), 2, false);
         QTest::newRow("prepared preview") << plain << true << u8("prepared");
         QTest::newRow("waiting, no preview: previous stays") << plain << false << u8("previous");
+        // Another participant's prepared preview keeps the roll moving.
+        QTest::newRow("waiting, no preview: a prepared one stands in")
+            << plain << false << u8("stand-in");
         QTest::newRow("waiting, embedded preview")
             << photo(u8("乙"), 2, true) << false << u8("embedded");
         QTest::newRow("corrupt embedded preview, prepared")
@@ -324,6 +327,8 @@ private slots:
         event.writeFile(u8("photo/甲.jpg"), photo(u8("甲"), 1, true));
         if (known)
             event.writeFile(u8("photo/乙.jpg"), bytes);
+        if (shows == u8("stand-in"))
+            event.writeFile(u8("photo/丙.jpg"), photo(u8("丙"), 3, false));
         Shell& shell = startedShell(event);
         Session& session = shell.session();
         waitIdle(session.previews);
@@ -343,6 +348,10 @@ private slots:
             QCOMPARE(frame->picture().cacheKey(), previous);
         } else if (shows == u8("empty")) {
             QVERIFY(!frame->hasPicture());
+        } else if (shows == u8("stand-in")) {
+            const PreviewCache::Lookup standIn = session.previews.lookup(u8("丙"));
+            QCOMPARE(standIn.status, Status::Prepared);
+            QCOMPARE(frame->picture(), decodePicture(standIn.preview, frame->size()));
         } else if (shows == u8("embedded")) {
             const QByteArray head = bytes.first(qMin(bytes.size(), kPreviewSearchBytes));
             QCOMPARE(frame->picture(), decodePicture(embeddedPreviewOf(head), frame->size()));
