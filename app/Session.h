@@ -6,7 +6,7 @@
 #include "data/PrizePictureFinder.h"
 #include "data/SettingsFile.h"
 #include "draw/DrawState.h"
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 #include "draw/ResultsLog.h"
 #include "draw/TierStore.h"
 #include "platform/Platform.h"

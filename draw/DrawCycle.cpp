@@ -4,7 +4,7 @@
 #include "app/PictureBox.h"
 #include "app/Session.h"
 #include "data/Text.h"
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 #include "draw/WinnerSelection.h"
 #include "media/Celebration.h"
 #include "media/PictureDecoder.h"

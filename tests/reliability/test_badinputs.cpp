@@ -8,7 +8,7 @@
 #include "data/SettingsFile.h"
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 #include "draw/PrizeTier.h"
 #include "draw/TierChooser.h"
 #include "media/PictureDecoder.h"

@@ -8,7 +8,7 @@
 // nobody twice.
 #include "app/MainScreen.h"
 #include "draw/DrawCycle.h"
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 #include "media/FireworksOverlay.h"
 #include "platform/SdlSound.h"
 #include "tests/reliability/ReliabilityEvent.h"

@@ -1,4 +1,4 @@
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 
 #include "app/MainScreen.h"
 #include "app/PictureBox.h"

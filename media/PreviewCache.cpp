@@ -1,7 +1,6 @@
-#include "draw/PreviewCache.h"
+#include "media/PreviewCache.h"
 
 #include "data/FileIo.h"
-#include "draw/WinnerSelection.h"
 #include "media/PictureDecoder.h"
 
 #include <QBuffer>
@@ -335,7 +334,7 @@ void PreviewCache::work()
             const QString text = s.poolText;
             ++s.busy;
             lock.unlock();
-            const QStringList names = splitPool(text);
+            const QStringList names = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
             lock.lock();
             --s.busy;
             if (generation == s.generation) {
