@@ -46,6 +46,7 @@ void PictureBox::makeFill()
 
 void PictureBox::setPicture(const QImage& picture)
 {
+    ++m_serial;
     m_picture = picture;
     m_scaled = QImage();
     // A roll preview is enlarged at once, by the tick that sets it, so that the paint that

@@ -16,6 +16,9 @@ public:
     void clearPicture() { setPicture(QImage()); }
     bool hasPicture() const { return !m_picture.isNull(); }
     const QImage& picture() const { return m_picture; }
+    // Counts every picture set (or cleared): a picture decoded later is shown only while
+    // nothing else was put into the box meanwhile.
+    quint64 pictureSerial() const { return m_serial; }
     void setBackgroundColour(const QColor& colour);
     // Stretch the picture over the whole box instead of fitting it.
     void setStretched(bool stretched) { m_stretched = stretched; }
@@ -43,6 +46,7 @@ private:
     QColor m_background;
     bool m_stretched = false;
     bool m_blurredFill = false;
+    quint64 m_serial = 0;
     QImage m_fillCanvas;
     bool m_fillHolds = false;
 };

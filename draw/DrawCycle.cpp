@@ -10,6 +10,9 @@
 #include "media/PictureDecoder.h"
 #include "media/WinnerSound.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace pd {
@@ -18,6 +21,12 @@ namespace {
 const QString kStart = QStringLiteral("开始抽奖");
 const QString kStop = QStringLiteral("停止抽奖");
 const QString kInfoCaption = QStringLiteral("信息提示");
+// Enough of a photo's first bytes for its size, its orientation and its embedded preview.
+constexpr qint64 kPhotoHeadBytes = 128 * 1024;
+// Photos up to this size are decoded at the Stop itself, well within the announcement's pace.
+// A progressive photo decodes several times slower than a baseline one.
+constexpr qint64 kDecodeAtStopPixels = 16'000'000;
+constexpr qint64 kDecodeAtStopProgressivePixels = 4'000'000;
 } // namespace
 
 DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
@@ -251,7 +260,51 @@ void DrawCycle::showRollPicture(const QString& name)
 void DrawCycle::showPhotoOf(const QString& name)
 {
     PictureBox* frame = m_screen.图片框_照片;
-    frame->setPicture(decodePicture(m_session.photos.readPhoto(name), frame->size()));
+    const PhotoCatalogue& photos = m_session.photos;
+    const QByteArray head = photos.readPhoto(name, kPhotoHeadBytes);
+    if (head.isEmpty()) {
+        frame->clearPicture();
+        return;
+    }
+    // A photo of ordinary size decodes, scaled inside the decoder, in a few milliseconds.
+    const QSize declared = pictureSizeOf(head);
+    const qint64 limit =
+        isProgressiveJpeg(head) ? kDecodeAtStopProgressivePixels : kDecodeAtStopPixels;
+    if (declared.isValid() && qint64(declared.width()) * declared.height() <= limit) {
+        frame->setPicture(decodePicture(photos.readPhoto(name), frame->size()));
+        return;
+    }
+    // A big one (48 megapixels, a progressive file) would hold the announcement for a second:
+    // the frame shows the winner's preview at once, and the photo itself when a worker has
+    // decoded it. Never another participant's picture meanwhile: no preview, an empty frame.
+    frame->setPicture(previewOf(name, head));
+    const quint64 serial = frame->pictureSerial();
+    const QSize size = frame->size();
+    const QPointer<PictureBox> box = frame;
+    QThreadPool::globalInstance()->start([photos, name, size, box, serial] {
+        const QImage photo = decodePicture(photos.readPhoto(name), size);
+        if (photo.isNull())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [box, serial, photo] {
+                // Dropped when the frame has moved on: a designated winner's photo, an
+                // abandon's empty frame, the next roll.
+                if (box && box->pictureSerial() == serial)
+                    box->setPicture(photo);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QImage DrawCycle::previewOf(const QString& name, const QByteArray& head) const
+{
+    const QSize size = m_screen.图片框_照片->size();
+    const PreviewCache::Lookup found = m_session.previews.lookup(name);
+    if (found.status == PreviewCache::Status::Prepared)
+        return decodePicture(found.preview, size);
+    const QByteArrayView embedded = embeddedPreviewOf(head);
+    return embedded.isEmpty() ? QImage() : decodePicture(embedded, size, exifOrientationOf(head));
 }
 
 } // namespace pd

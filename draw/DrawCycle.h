@@ -4,6 +4,7 @@
 // the two timers, as the operator sees it.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,9 @@ private:
     void stop(const std::array<QString, 3>& designated);
     void showPhotoOf(const QString& name);
     void showRollPicture(const QString& name);
+    // The quick picture of a name: its prepared preview, else its embedded one (turned as the
+    // photo), else none.
+    QImage previewOf(const QString& name, const QByteArray& head) const;
 
     MainScreen& m_screen;
     Session& m_session;

@@ -105,6 +105,26 @@ int exifOrientationOf(QByteArrayView head)
     return 1;
 }
 
+bool isProgressiveJpeg(QByteArrayView head)
+{
+    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8)
+        return false;
+    qsizetype at = 2;
+    while (at + 4 <= head.size() && quint8(head[at]) == 0xFF) {
+        const int marker = quint8(head[at + 1]);
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+            return true;
+        if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                               && marker != 0xCC))
+            return false;
+        const qsizetype length = readNumber(head, at + 2, 2, true);
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
 {
     if (bytes.isEmpty())
@@ -143,10 +163,10 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
     return transformed(std::move(image), turn);
 }
 
-QImage decodePictureToCover(QByteArrayView bytes, QSize area)
+QSize pictureSizeOf(QByteArrayView bytes)
 {
-    if (bytes.isEmpty() || area.isEmpty())
-        return decodePicture(bytes);
+    if (bytes.isEmpty())
+        return {};
     const QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer;
     buffer.setData(data);
@@ -158,6 +178,16 @@ QImage decodePictureToCover(QByteArrayView bytes, QSize area)
         return {};
     if (transformationOf(exifOrientationOf(bytes)).testFlag(QImageIOHandler::TransformationRotate90))
         declared.transpose();
+    return declared;
+}
+
+QImage decodePictureToCover(QByteArrayView bytes, QSize area)
+{
+    if (bytes.isEmpty() || area.isEmpty())
+        return decodePicture(bytes);
+    const QSize declared = pictureSizeOf(bytes);
+    if (!declared.isValid())
+        return {};
     // Fitting within the covering size decodes exactly to it.
     return decodePicture(bytes, declared.scaled(area, Qt::KeepAspectRatioByExpanding));
 }

@@ -26,6 +26,14 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize = {}, int orientation
 // cover the whole area in both directions (never enlarged), so that it stays sharp there.
 QImage decodePictureToCover(QByteArrayView bytes, QSize area);
 
+// The upright size a picture's bytes declare (its first bytes are enough for a JPEG); invalid
+// when they declare none.
+QSize pictureSizeOf(QByteArrayView bytes);
+
+// Whether a JPEG's first bytes declare a progressive picture, which decodes several times
+// slower than a baseline one of the same size.
+bool isProgressiveJpeg(QByteArrayView head);
+
 // The Exif orientation (1 to 8) a JPEG's first bytes declare; 1 when they declare none.
 int exifOrientationOf(QByteArrayView head);
 

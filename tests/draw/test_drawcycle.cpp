@@ -8,12 +8,15 @@
 #include "draw/Abandon.h"
 #include "draw/TierChooser.h"
 #include "media/Celebration.h"
+#include "media/PictureDecoder.h"
 #include "settings/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace pd;
@@ -112,6 +115,48 @@ private slots:
     {
         m_cwd = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_cwd->path());
+    }
+
+    // A big photo does not hold the announcement: the Stop shows the winner's preview at once
+    // and the photo itself once a worker has decoded it; a decode that comes back after the
+    // frame has moved on (here an abandon's empty frame) is dropped.
+    void bigPhotoShowsItsPreviewFirst_data()
+    {
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("photo replaces the preview") << false;
+        QTest::newRow("frame moved on: late photo dropped") << true;
+    }
+    void bigPhotoShowsItsPreviewFirst()
+    {
+        QFETCH(bool, movesOn);
+        TestEvent event;
+        Shell& shell = startEvent(event, {{u8("一等奖"), u8("1")}}, {});
+        // 20 megapixels of one colour with a differently coloured embedded preview.
+        QImage big(5000, 4000, QImage::Format_RGB32);
+        big.fill(qRgb(30, 90, 200));
+        QImage small(160, 128, QImage::Format_RGB32);
+        small.fill(qRgb(220, 200, 40));
+        event.writeFile(u8("photo/甲.jpg"),
+                        withEmbeddedPreview(encodeJpeg(big, 40), encodeJpeg(small, 80)));
+        shell.startUp().startUp();
+        choose(shell, u8("一等奖"));
+        PictureBox* frame = shell.screen().图片框_照片;
+
+        shell.drawCycle().startStop();
+        shell.drawCycle().startStop();
+        QCOMPARE(shell.screen().透明标签_恭喜->text(), u8("恭喜您： 甲  一等奖"));
+        QVERIFY(frame->hasPicture());
+        QCOMPARE(frame->picture().size(), QSize(160, 128));
+        if (movesOn)
+            frame->clearPicture();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::processEvents();
+        if (movesOn) {
+            QVERIFY(!frame->hasPicture());
+        } else {
+            QCOMPARE(frame->picture().size(), QSize(5000, 4000).scaled(frame->size(), Qt::KeepAspectRatio));
+            QCOMPARE(QColor(frame->picture().pixel(10, 10)).blue() > 150, true);
+        }
     }
 
     void checksInFrontOfADraw_data()

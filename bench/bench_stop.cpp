@@ -1,0 +1,142 @@
+// Stop to announcement for big photos: the time the Stop itself takes (the announcement and a
+// picture in the frame are there when it returns) and the time until the winner's own photo
+// replaces its preview, for camera photos of 12, 48 (baseline and progressive) and 196
+// megapixels, each with an embedded preview as cameras write them.
+#include "app/MainScreen.h"
+#include "app/PictureBox.h"
+#include "app/Shell.h"
+#include "app/StartUp.h"
+#include "bench/BenchFigures.h"
+#include "data/FileIo.h"
+#include "data/Text.h"
+#include "draw/DrawCycle.h"
+#include "draw/PrizeTier.h"
+#include "draw/TierChooser.h"
+#include "media/PictureDecoder.h"
+#include "platform/FakePlatform.h"
+#include "platform/Random.h"
+#include "tools/photogen/PhotoGenerator.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using bench::note;
+using bench::percentile;
+using bench::print;
+
+namespace {
+// A photo-like picture: gradients and detail, so that it compresses like a photograph.
+QByteArray cameraPhoto(QSize size, bool progressive)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255 / size.width()) ^ (y & 31), (y * 255 / size.height()),
+                           ((x ^ y) & 127) + 64);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    const QImage preview = image.scaled(pd::previewSizeFor(size), Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation);
+    return pd::withEmbeddedPreview(bytes, pd::encodeJpeg(preview, 75));
+}
+
+double msOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                          QStringLiteral("Stops measured per photo."),
+                                          QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption smokeOption(QStringLiteral("smoke"),
+                                         QStringLiteral("Small photos, to see that it runs."));
+    parser.addOptions({roundsOption, smokeOption});
+    parser.process(app);
+    const int rounds = qMax(1, parser.value(roundsOption).toInt());
+    const bool smoke = parser.isSet(smokeOption);
+
+    struct Kind
+    {
+        const char* name;
+        QSize size;
+        bool progressive;
+    };
+    const QList<Kind> kinds =
+        smoke ? QList<Kind>{{"2mp", {1600, 1200}, false}, {"2mp_progressive", {1600, 1200}, true}}
+              : QList<Kind>{{"12mp", {4000, 3000}, false},
+                            {"48mp", {8000, 6000}, false},
+                            {"48mp_progressive", {8000, 6000}, true},
+                            {"196mp", {16000, 12250}, false}};
+
+    for (const Kind& kind : kinds) {
+        QTemporaryDir event;
+        QTemporaryDir cwd;
+        QDir::setCurrent(cwd.path());
+        QDir().mkpath(event.filePath(QStringLiteral("photo")));
+        pd::writeWholeFile(event.filePath(QStringLiteral("photo/甲.jpg")),
+                           cameraPhoto(kind.size, kind.progressive));
+        pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")),
+                           "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n"
+                               + pd::toLocal8(pd::tierDesignName(1) + QStringLiteral("人数"))
+                               + "=1000\r\n" + pd::toLocal8(QStringLiteral("是否允许重复=真\r\n")));
+        pd::FakeDialogs dialogs;
+        pd::FakeDesktop desktop;
+        pd::FakeSound sound;
+        pd::Random random;
+        desktop.runDir = event.path();
+        desktop.work = event.filePath(QStringLiteral("work"));
+        desktop.waitOverrideMs = 0;
+        pd::Shell shell(dialogs, desktop, sound, random);
+        shell.startUp().startUp();
+        shell.screen().组合框1->setEditText(QStringLiteral("A"));
+        shell.tierChooser().chooseTier(true);
+        shell.screen().show();
+        pd::PictureBox* frame = shell.screen().图片框_照片;
+
+        std::vector<double> announced;
+        std::vector<double> photoShown;
+        for (int round = 0; round < rounds; ++round) {
+            pd::DrawCycle& cycle = shell.drawCycle();
+            cycle.startStop();
+            cycle.pickerTick();
+            QElapsedTimer timer;
+            timer.start();
+            cycle.startStop(); // Stop: announcement and a picture when it returns
+            announced.push_back(msOf(timer));
+            const QSize photoSize = kind.size.scaled(frame->size(), Qt::KeepAspectRatio);
+            while (frame->picture().size() != photoSize && timer.elapsed() < 30000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThreadPool::globalInstance()->waitForDone(1);
+            }
+            photoShown.push_back(msOf(timer));
+            cycle.reenableTick();
+            shell.session().state.nextOrdinal = 1;
+        }
+        const QByteArray name(kind.name);
+        print("stop_to_announcement_" + name + "_median", percentile(announced, 0.5), "ms");
+        print("stop_to_announcement_" + name + "_max", percentile(announced, 1), "ms");
+        print("stop_to_full_photo_" + name + "_median", percentile(photoShown, 0.5), "ms");
+    }
+    note(QStringLiteral("%1 stops per photo").arg(rounds));
+    return 0;
+}
