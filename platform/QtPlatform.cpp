@@ -164,7 +164,8 @@ qint64 QtDesktop::clockMs() const
 void QtDesktop::waitProcessingEvents(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // A precise timer: a coarse one may end a 4-second celebration anywhere from 3.8 to 4.2 s.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

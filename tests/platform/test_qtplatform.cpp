@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -157,6 +158,21 @@ private slots:
         });
         QCOMPARE(dialogs.chooseFont(other), std::nullopt);
         QCOMPARE(shownSize, 36);
+    }
+
+    // The celebration's wait never ends early (a coarse timer may end a 1 s wait after 950 ms
+    // and the 4 s celebration after 3.8 s), and events run inside it.
+    void waitEndsOnTime()
+    {
+        QtDesktop desktop;
+        bool ranInside = false;
+        QTimer::singleShot(100, [&ranInside] { ranInside = true; });
+        QElapsedTimer clock;
+        clock.start();
+        desktop.waitProcessingEvents(1000);
+        const qint64 took = clock.elapsed();
+        QVERIFY(ranInside);
+        QVERIFY2(took >= 999, qPrintable(QString::number(took)));
     }
 
     // The filter shows its pattern once and still lists pictures whose extension is written
