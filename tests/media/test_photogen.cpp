@@ -67,6 +67,8 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("[zbt]"));
         QHash<QString, QString> values;
         for (const QString& line : lines.mid(1)) {
+            if (line.startsWith(QLatin1Char('[')))
+                continue;
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             QVERIFY2(eq > 0, qPrintable(line));
             values.insert(line.left(eq), line.mid(eq + 1));
@@ -89,6 +91,11 @@ private slots:
         QVERIFY(!values.value(QStringLiteral("fbt")).isEmpty());
         QVERIFY(!values.contains(QStringLiteral("三等奖")));
         QVERIFY(!values.contains(QStringLiteral("奖项4图片")));
+        // The prize picture's place beside the photo frame (683 + 150 + 40), and a background.
+        QVERIFY(lines.contains(QStringLiteral("[zweizhi]")));
+        QCOMPARE(values.value(QStringLiteral("图片框_奖品左边")), QStringLiteral("873"));
+        QCOMPARE(pd::decodePicture(pd::readWholeFile(dir.filePath(QStringLiteral("底图.jpg")))).size(),
+                 QSize(1920, 1080));
 
         // Each row's prize picture is an absolute path to a picture of that row's tier.
         for (int row = 1; row <= 3; ++row) {

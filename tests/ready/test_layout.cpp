@@ -34,11 +34,15 @@ QRect inkOf(const QLabel* label)
     QImage canvas(box.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
     {
+        // Drawn where and as the label draws it: a screen label centres its text on the screen
+        // or its on-screen part, smaller when it would not fit.
+        const auto* screenLabel = qobject_cast<const ScreenLabel*>(label);
+        const bool centred = screenLabel && (label->alignment() & Qt::AlignHCenter);
         QPainter painter(&canvas);
-        painter.setFont(label->font());
+        painter.setFont(centred ? screenLabel->fittedFont() : label->font());
         painter.setPen(Qt::black);
-        painter.drawText(QRect(QPoint(margin, margin), box.size()), int(label->alignment()),
-                         label->text());
+        const QRect area = centred ? screenLabel->textArea() : QRect(QPoint(0, 0), box.size());
+        painter.drawText(area.translated(margin, margin), int(label->alignment()), label->text());
     }
     int top = canvas.height(), bottom = -1, left = canvas.width(), right = -1;
     for (int y = 0; y < canvas.height(); ++y) {
@@ -78,7 +82,7 @@ private slots:
     {
         QFETCH(QSize, screen);
         TestEvent event;
-        QVERIFY(makeDemoEvent(event.dir(), 20231231));
+        QVERIFY(makeDemoEvent(event.dir(), 20231231, screen));
         event.desktop.screen = screen;
         event.desktop.waitOverrideMs = 0;
         Shell& shell = event.shell();
@@ -108,6 +112,9 @@ private slots:
                      qPrintable(label->objectName() + u8(" clips its text")));
             shown.append({label->objectName(), ink});
         }
+        // The prize's name, in the middle of its label above the prize picture.
+        QVERIFY(s.透明标签_奖品名称->isVisible());
+        shown.append({s.透明标签_奖品名称->objectName(), inkOf(s.透明标签_奖品名称)});
         for (QWidget* w :
              std::initializer_list<QWidget*>{s.图片框_照片, s.图片框_奖品, s.超级按钮, s.组合框1}) {
             QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
@@ -115,22 +122,16 @@ private slots:
         }
         for (const auto& [name, rect] : shown)
             QVERIFY2(whole.contains(rect), qPrintable(name + u8(" leaves the screen")));
-        // The prize name label keeps its design place while the prize picture moves beside
-        // the photo frame (the layout rules), so it is left out here.
-        const QRect announcement = shown[2].second;
-        const QRect prizePicture = s.图片框_奖品->geometry();
+        // The demo stores the prize picture's place beside the photo frame: nothing the room
+        // sees overlaps anything else.
         for (qsizetype i = 0; i < shown.size(); ++i)
             for (qsizetype j = i + 1; j < shown.size(); ++j)
-                if (shown[i].second != announcement || shown[j].second != prizePicture)
-                    QVERIFY2(!shown[i].second.intersects(shown[j].second),
-                             qPrintable(shown[i].first + u8(" overlaps ") + shown[j].first));
-        // The layout rules put the centred announcement across the prize picture, which
-        // stands beside the photo frame at the design's top: the announcement is drawn above
-        // it, so "恭喜您：…" stays whole.
-        if (announcement.intersects(prizePicture)) {
-            const QObjectList order = s.children();
-            QVERIFY(order.indexOf(s.透明标签_恭喜) > order.indexOf(s.图片框_奖品));
-        }
+                QVERIFY2(!shown[i].second.intersects(shown[j].second),
+                         qPrintable(shown[i].first + u8(" overlaps ") + shown[j].first));
+        // The prize's name stands over its picture.
+        const QRect prizeName = inkOf(s.透明标签_奖品名称);
+        QVERIFY(prizeName.bottom() <= s.图片框_奖品->y());
+        QVERIFY(qAbs(prizeName.center().x() - s.图片框_奖品->geometry().center().x()) < 8);
         // The button's caption stays inside its face.
         const QFontMetrics button(s.超级按钮->font());
         QVERIFY(button.horizontalAdvance(s.超级按钮->text()) < s.超级按钮->width() - 16);

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace pd {
@@ -376,9 +377,77 @@ QStringList writePhotos(const QString& folder, int count, quint32 seed, const Ph
     return paths;
 }
 
-QByteArray demoSettings(const QString& prizeFolder)
+QImage festiveBackground(QSize size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(size.width() / 2.0, size.height() * 0.42);
+    const qreal reach = std::hypot(size.width(), size.height()) * 0.62;
+    QRadialGradient glow(centre, reach);
+    glow.setColorAt(0, QColor(196, 24, 32));
+    glow.setColorAt(0.55, QColor(150, 10, 22));
+    glow.setColorAt(1, QColor(70, 0, 10));
+    p.fillRect(image.rect(), glow);
+
+    // Soft gold rays from behind the photo frame.
+    p.setPen(Qt::NoPen);
+    for (int ray = 0; ray < 24; ++ray) {
+        const qreal a = ray * M_PI / 12;
+        QPainterPath wedge(centre);
+        wedge.lineTo(centre + QPointF(std::cos(a - 0.05), std::sin(a - 0.05)) * reach);
+        wedge.lineTo(centre + QPointF(std::cos(a + 0.05), std::sin(a + 0.05)) * reach);
+        wedge.closeSubpath();
+        QRadialGradient fade(centre, reach);
+        fade.setColorAt(0, QColor(255, 210, 120, 46));
+        fade.setColorAt(1, QColor(255, 210, 120, 0));
+        p.setBrush(fade);
+        p.drawPath(wedge);
+    }
+
+    // Confetti and sparkles, away from the middle where the photo and the names stand.
+    quint32 state = seed * 2654435761u + 1;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const QColor confetti[] = {QColor(255, 215, 0), QColor(255, 240, 180), QColor(255, 150, 60)};
+    const qreal unit = size.height() / 768.0;
+    for (int i = 0; i < 260; ++i) {
+        const QPointF at(next() % quint32(size.width()), next() % quint32(size.height()));
+        const qreal fromMiddle = std::abs(at.x() - centre.x()) / size.width();
+        if (fromMiddle < 0.22 && at.y() > size.height() * 0.2)
+            continue;
+        QColor c = confetti[next() % 3];
+        c.setAlpha(90 + int(next() % 120));
+        p.setBrush(c);
+        p.save();
+        p.translate(at);
+        p.rotate(next() % 180);
+        const qreal w = (2 + next() % 5) * unit;
+        p.drawRoundedRect(QRectF(-w, -w / 3, 2 * w, w * 2 / 3), w / 4, w / 4);
+        p.restore();
+    }
+    // A gold band along the foot of the screen.
+    QLinearGradient band(0, size.height() * 0.9, 0, size.height());
+    band.setColorAt(0, QColor(255, 200, 80, 0));
+    band.setColorAt(1, QColor(255, 200, 80, 90));
+    p.fillRect(QRectF(0, size.height() * 0.9, size.width(), size.height() * 0.1), band);
+    return image;
+}
+
+QByteArray demoSettings(const QString& prizeFolder, QSize screen)
 {
     const QDir prizes(prizeFolder);
+    // The screen's layout: the photo frame starts below the subtitle (at 178) and ends, with
+    // the announcement under it (58 with its gap), above the Start/Stop button (142 above the
+    // foot), with a few pixels to spare.
+    constexpr int frameTop = 178;
+    constexpr int prizeHeight = 224;
+    const int frameHeight = qMin(screen.height() - 388, int(screen.height() * 0.62));
+    const QSize frame(int(frameHeight * 0.79), frameHeight);
+    const QPoint prize(screen.width() / 2 + frame.width() / 2 + 40,
+                       frameTop + (frameHeight - prizeHeight) / 2);
     // Row keys carry the design names of the rows; the values are the tiers drawn in order.
     const QList<std::pair<QString, QString>> lines{
         {QStringLiteral("特等奖"), QStringLiteral("三等奖")},
@@ -393,17 +462,21 @@ QByteArray demoSettings(const QString& prizeFolder)
         {QStringLiteral("zbt"), QStringLiteral("启明星科技年度盛典抽奖")},
         {QStringLiteral("fbt"), QStringLiteral("感谢每一位同事一年的付出")},
         {QStringLiteral("滚动速度"), QStringLiteral("30")},
-        {QStringLiteral("照片图片宽"), QStringLiteral("300")},
-        {QStringLiteral("照片图片高"), QStringLiteral("380")},
+        {QStringLiteral("照片图片宽"), QString::number(frame.width())},
+        {QStringLiteral("照片图片高"), QString::number(frame.height())},
         {QStringLiteral("界面大小"), QStringLiteral("全屏")},
     };
     QByteArray bytes("[zbt]\r\n");
     for (const auto& [key, value] : lines)
         bytes += toLocal8(key) + '=' + toLocal8(value) + "\r\n";
+    // The prize picture beside the photo frame, level with its middle; its name goes above it.
+    bytes += "[zweizhi]\r\n";
+    bytes += toLocal8(QStringLiteral("图片框_奖品顶边=%1\r\n").arg(prize.y()));
+    bytes += toLocal8(QStringLiteral("图片框_奖品左边=%1\r\n").arg(prize.x()));
     return bytes;
 }
 
-bool makeDemoEvent(const QString& folder, quint32 seed)
+bool makeDemoEvent(const QString& folder, quint32 seed, QSize screen)
 {
     const QDir dir(folder);
     constexpr int participants = 60;
@@ -425,8 +498,11 @@ bool makeDemoEvent(const QString& folder, quint32 seed)
                             jpeg))
             return false;
     }
+    if (!writeWholeFile(dir.absoluteFilePath(QStringLiteral("底图.jpg")),
+                        encodeJpeg(festiveBackground(QSize(1920, 1080), seed), 88)))
+        return false;
     return writeWholeFile(dir.absoluteFilePath(QStringLiteral("peizhi.a")),
-                          demoSettings(prizeFolder));
+                          demoSettings(prizeFolder, screen));
 }
 
 } // namespace pd

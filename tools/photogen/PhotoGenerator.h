@@ -58,10 +58,15 @@ QByteArray makePhoto(const QString& name, quint32 seed, const PhotoOptions& opti
 QStringList writePhotos(const QString& folder, int count, quint32 seed, const PhotoOptions& options,
                         const QList<int>& withoutPreview = {});
 
-// Prepares a whole demo event folder: photo/ with about 60 participants (a few without
-// preview), prizes/ with three prize pictures and the settings file peizhi.a. Returns false
-// when something could not be written.
-bool makeDemoEvent(const QString& folder, quint32 seed);
+// A festive background for the demo event: deep red with a warm glow, gold light and confetti.
+QImage festiveBackground(QSize size, quint32 seed);
+
+// Prepares a whole demo event folder that looks like a finished event on a screen of the given
+// size: photo/ with about 60 participants (a few without preview), prizes/ with three prize
+// pictures, the background picture 底图.jpg and the settings file peizhi.a, with a photo
+// frame sized for the screen and the prize picture (its name above it) stored beside the
+// frame. Returns false when something could not be written.
+bool makeDemoEvent(const QString& folder, quint32 seed, QSize screen = QSize(1366, 768));
 // The settings file bytes of the demo event (GB18030, CR LF lines).
 QByteArray demoSettings(const QString& prizeFolder);
 

@@ -38,7 +38,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Prepare a whole demo event folder."),
                                   QStringLiteral("dir"));
-    parser.addOptions({out, count, size, big, noPreview, seed, grain, demo});
+    const QCommandLineOption screen(QStringLiteral("screen"),
+                                    QStringLiteral("Screen size the demo event is laid out for."),
+                                    QStringLiteral("WxH"), QStringLiteral("1366x768"));
+    parser.addOptions({out, count, size, big, noPreview, seed, grain, demo, screen});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -51,7 +54,13 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(demo)) {
         const QString folder = parser.value(demo);
-        if (!pd::makeDemoEvent(folder, seedValue)) {
+        const QStringList wh = parser.value(screen).split(QLatin1Char('x'));
+        const QSize screenSize = wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+        if (screenSize.width() < 800 || screenSize.height() < 600) {
+            err << "photogen: --screen must be WxH, at least 800x600\n";
+            return 2;
+        }
+        if (!pd::makeDemoEvent(folder, seedValue, screenSize)) {
             err << "photogen: could not write the demo event into " << folder << "\n";
             return 1;
         }
