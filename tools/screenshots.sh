@@ -58,7 +58,9 @@ one_screen() {
     pids+=("$wm")
 
     local event="$work/event-$name"
-    "$root/tools/make-demo-event.sh" "$build" "$event" >/dev/null
+    # Laid out for the screen in logical pixels, as the program sees it.
+    "$root/tools/make-demo-event.sh" "$build" "$event" "$((width / scale))x$((height / scale))" \
+        >/dev/null
     (cd "$event" && DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
         SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
     program=$!
