@@ -175,6 +175,12 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
 
     if (session.store.disableEffects() || !m_celebration)
         return;
+    // The fireworks pass around the announcement's text: it stays readable in every frame.
+    AnnouncementLine* line = s.透明标签_恭喜;
+    const QRect text = QFontMetrics(line->fittedFont())
+                           .boundingRect(line->textArea(), int(line->alignment()), line->text());
+    m_celebration->keepClear(
+        QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8));
     m_celebration->OpenOverlay();
     const int generation = ++m_overlayGeneration;
     s.超级按钮->setFocus();

@@ -2,6 +2,7 @@
 
 #include "media/FireworksMovies.h"
 #include "media/MovieHost.h"
+#include "media/MoviePlayer.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 
@@ -54,6 +55,8 @@ void FireworksOverlay::OpenOverlay()
     auto* window = new OverlayWindow(m_mainWindow);
     m_window = window;
     window->setGeometry(QRect(QPoint(0, 0), m_desktop.screenSize()));
+    // The overlay stands at the screen's corner: screen places are its own.
+    MoviePlayer::setKeepClear(window, QRegion(m_keepClear));
 
     m_lastMovie = 1 + m_random.next() % kFireworksMovieCount;
     MovieHost host(m_desktop);

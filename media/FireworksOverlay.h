@@ -38,6 +38,7 @@ public:
     FireworksOverlay(const FireworksOverlay&) = delete;
     FireworksOverlay& operator=(const FireworksOverlay&) = delete;
 
+    void keepClear(const QRect& screenArea) override { m_keepClear = screenArea; }
     void OpenOverlay() override;
     void CloseOverlay() override;
     bool IsOverlayOpen() const override;
@@ -53,6 +54,7 @@ private:
     Desktop& m_desktop;
     QPointer<OverlayWindow> m_window;
     int m_lastMovie = 0;
+    QRect m_keepClear;
 };
 
 } // namespace pd

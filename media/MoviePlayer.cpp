@@ -15,6 +15,7 @@ namespace {
 
 const char* const kKeyModeProperty = "pdKeyMode";
 const char* const kKeyColourProperty = "pdKeyColour";
+const char* const kKeepClearProperty = "pdKeepClear";
 constexpr QByteArrayView kPageFirstLine = "prizedraw-movie-page 1";
 // A page or a movie is a few kilobytes; anything far larger is not ours.
 constexpr qint64 kMaxFileBytes = 256 * 1024;
@@ -79,6 +80,16 @@ void MoviePlayer::setWindowKeying(QWidget* window, KeyMode mode, QColor key)
         window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void MoviePlayer::setKeepClear(QWidget* window, const QRegion& area)
+{
+    window->setProperty(kKeepClearProperty, area);
+}
+
+QRegion MoviePlayer::keepClear(const QWidget* window)
+{
+    return window->property(kKeepClearProperty).value<QRegion>();
+}
+
 KeyMode MoviePlayer::windowKeying(const QWidget* window)
 {
     const QVariant mode = window->property(kKeyModeProperty);
@@ -129,14 +140,21 @@ void MoviePlayer::showFrame(int frame)
         return;
     m_frame = frame;
     QWidget* top = window();
+    const QRegion clear = keepClear(top);
     switch (windowKeying(top)) {
     case KeyMode::ShapeMask: {
         const QRegion shape = m_renderer->renderWithShape(m_image, frame, false);
-        top->setMask(maskOrNothing(shape.translated(mapTo(top, QPoint(0, 0)))));
+        top->setMask(maskOrNothing(shape.translated(mapTo(top, QPoint(0, 0))) - clear));
         break;
     }
     case KeyMode::Translucent:
         m_renderer->renderInto(m_image, frame, FadeStyle::Darken, true);
+        if (!clear.isEmpty()) {
+            QPainter painter(&m_image);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (const QRect& r : clear.translated(-mapTo(top, QPoint(0, 0))))
+                painter.fillRect(r, Qt::transparent);
+        }
         break;
     case KeyMode::None:
         m_renderer->renderInto(m_image, frame, FadeStyle::Darken, false);

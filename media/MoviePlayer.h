@@ -42,6 +42,9 @@ public:
     // Marks a top-level window as keyed with the colour; the player inside it follows.
     static void setWindowKeying(QWidget* window, KeyMode mode, QColor key);
     static KeyMode windowKeying(const QWidget* window);
+    // An area of the window, in its own coordinates, where no frame of the movie is drawn.
+    static void setKeepClear(QWidget* window, const QRegion& area);
+    static QRegion keepClear(const QWidget* window);
 
     // Opens the page file and plays the movie it names. False when either file is missing
     // or not valid; then nothing changes.

@@ -38,6 +38,26 @@ private slots:
         m_main.reset();
     }
 
+    // The announcement's text stays readable: no frame draws a star across the area the draw
+    // asks to keep clear, while the fireworks show around it.
+    void passesAroundTheAnnouncement()
+    {
+        const QRect announcement(400, 560, 1100, 80);
+        m_overlay->keepClear(announcement);
+        m_overlay->OpenOverlay();
+        QWidget* window = m_overlay->overlayWindow();
+        QVERIFY(window);
+        QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::ShapeMask);
+        bool starsShown = false;
+        for (int sample = 0; sample < 30; ++sample) {
+            QTest::qWait(60);
+            const QRegion shown = window->mask();
+            starsShown = starsShown || !shown.isEmpty();
+            QVERIFY2(!shown.intersects(announcement), qPrintable(QString::number(sample)));
+        }
+        QVERIFY(starsShown);
+    }
+
     void coversTheScreenWithoutTakingInput()
     {
         QVERIFY(!m_overlay->IsOverlayOpen());
