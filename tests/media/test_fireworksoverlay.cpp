@@ -42,7 +42,8 @@ private slots:
     // asks to keep clear, while the fireworks show around it.
     void passesAroundTheAnnouncement()
     {
-        const QRect announcement(400, 560, 1100, 80);
+        // Half the screen, so that the bursts of any movie meet it within the samples.
+        const QRect announcement(0, 0, 960, 1080);
         m_overlay->keepClear(announcement);
         m_overlay->OpenOverlay();
         QWidget* window = m_overlay->overlayWindow();
