@@ -62,6 +62,26 @@ quint32 readNumber(QByteArrayView b, qsizetype at, int bytes, bool bigEndian)
     return v;
 }
 
+// A reader over bytes that it borrows without copying them (QBuffer needs a QByteArray).
+class BorrowedReader final
+{
+public:
+    explicit BorrowedReader(QByteArrayView bytes)
+        : m_data(QByteArray::fromRawData(bytes.data(), bytes.size()))
+    {
+        m_buffer.setData(m_data);
+        if (!bytes.isEmpty() && m_buffer.open(QIODevice::ReadOnly))
+            m_reader.setDevice(&m_buffer);
+    }
+    // Null when there is nothing to read.
+    QImageReader* reader() { return m_reader.device() ? &m_reader : nullptr; }
+
+private:
+    QByteArray m_data;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
 } // namespace
 
 int exifOrientationOf(QByteArrayView head)
@@ -127,15 +147,10 @@ bool isProgressiveJpeg(QByteArrayView head)
 
 QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
 {
-    if (bytes.isEmpty())
+    BorrowedReader borrowed(bytes);
+    if (!borrowed.reader())
         return {};
-    // QBuffer needs a QByteArray; fromRawData borrows the bytes without copying them.
-    const QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
+    QImageReader& reader = *borrowed.reader();
     // The turn is applied here rather than by the reader, so that the embedded preview and
     // the photo itself are turned by the same code.
     reader.setAutoTransform(false);
@@ -165,15 +180,10 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
 
 QSize pictureSizeOf(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
+    BorrowedReader borrowed(bytes);
+    if (!borrowed.reader())
         return {};
-    const QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    QSize declared = reader.size();
+    QSize declared = borrowed.reader()->size();
     if (!declared.isValid() || declared.isEmpty())
         return {};
     if (transformationOf(exifOrientationOf(bytes)).testFlag(QImageIOHandler::TransformationRotate90))

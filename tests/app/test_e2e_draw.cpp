@@ -23,12 +23,6 @@ QString u8(const char* s)
     return QString::fromUtf8(s);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList lines(const QByteArray& bytes)
 {
     return fromLocal8(bytes).split(u8("\r\n"), Qt::SkipEmptyParts);

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,12 +22,6 @@ namespace {
 QString u8(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // xdotool's own sleep keeps the hold's length exact, whatever this process does meanwhile.
@@ -201,18 +194,8 @@ private slots:
     void clicksPassTheFireworks()
     {
         QFETCH(bool, compositor);
-        QProcess composer;
-        if (compositor) {
-            if (runTool(u8("sh"), {u8("-c"), u8("command -v xcompmgr")}).isEmpty())
-                QSKIP("xcompmgr is not installed");
-            composer.start(u8("xcompmgr"), {});
-            QVERIFY(composer.waitForStarted());
-            QTest::qWait(500);
-        }
-        auto stopComposer = qScopeGuard([&composer] {
-            composer.kill();
-            composer.waitForFinished();
-        });
+        const Compositor composer(compositor);
+        QCOMPARE(composer.isRunning(), compositor);
         QTest::qWait(3000); // any earlier fireworks are over
         const int before = results().size();
         clickAt(kButtonX, kButtonY);

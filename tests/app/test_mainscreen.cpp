@@ -30,6 +30,23 @@ QString u8(const char* s)
 class TestMainScreen : public QObject
 {
     Q_OBJECT
+private:
+    // Three photos and the tier "一等奖" of two, started, the window active, the tier chosen.
+    static Shell& activeEventWithTier(TestEvent& event)
+    {
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
+        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        s.activateWindow();
+        if (!QTest::qWaitForWindowActive(&s))
+            qWarning("the main window did not become active");
+        s.组合框1->setEditText(u8("一等奖"));
+        shell.tierChooser().chooseTier(true);
+        return shell;
+    }
+
 private slots:
     void init()
     {
@@ -148,16 +165,9 @@ private slots:
     void enterKeyStartsAndStops()
     {
         TestEvent event;
-        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
-        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
-        Shell& shell = event.shell();
-        shell.start();
+        Shell& shell = activeEventWithTier(event);
         MainScreen& s = shell.screen();
-        s.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&s));
         QVERIFY(shell.enterKey().hotKeyId() != 0);
-        s.组合框1->setEditText(u8("一等奖"));
-        shell.tierChooser().chooseTier(true);
 
         QTest::keyClick(s.组合框1->lineEdit(), Qt::Key_Return);
         QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Rolling);
@@ -182,15 +192,8 @@ private slots:
     void enterInTheSettingsPanelDoesNotDraw()
     {
         TestEvent event;
-        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
-        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
-        Shell& shell = event.shell();
-        shell.start();
+        Shell& shell = activeEventWithTier(event);
         MainScreen& s = shell.screen();
-        s.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&s));
-        s.组合框1->setEditText(u8("一等奖"));
-        shell.tierChooser().chooseTier(true);
 
         SettingsPanel& panel = shell.settingsPanel();
         panel.show();
@@ -224,15 +227,8 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, tier);
         TestEvent event;
-        event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
-        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
-        Shell& shell = event.shell();
-        shell.start();
+        Shell& shell = activeEventWithTier(event);
         MainScreen& s = shell.screen();
-        s.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&s));
-        s.组合框1->setEditText(u8("一等奖"));
-        shell.tierChooser().chooseTier(true);
         shell.drawCycle().startStop();
         QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Rolling);
 

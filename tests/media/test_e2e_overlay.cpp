@@ -79,18 +79,8 @@ private slots:
     void fireworksLeaveTheScreenVisible()
     {
         QFETCH(bool, compositor);
-        QProcess composer;
-        if (compositor) {
-            if (runTool(u8("sh"), {u8("-c"), u8("command -v xcompmgr")}).isEmpty())
-                QSKIP("xcompmgr is not installed");
-            composer.start(u8("xcompmgr"), {});
-            QVERIFY(composer.waitForStarted());
-            QTest::qWait(500);
-        }
-        auto stopComposer = qScopeGuard([&composer] {
-            composer.kill();
-            composer.waitForFinished();
-        });
+        const Compositor composer(compositor);
+        QCOMPARE(composer.isRunning(), compositor);
 
         QTemporaryDir event;
         QVERIFY(copyProgramInto(event.path()));

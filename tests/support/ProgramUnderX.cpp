@@ -28,6 +28,27 @@ bool copyProgramInto(const QString& folder)
     return QFile::copy(QStringLiteral(PRIZEDRAW_EXE), folder + QStringLiteral("/prizedraw"));
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Compositor::Compositor(bool wanted)
+{
+    if (!wanted)
+        return;
+    m_process.start(QStringLiteral("xcompmgr"), {});
+    if (m_process.waitForStarted())
+        QTest::qWait(500); // it takes over the screen's drawing
+}
+
+Compositor::~Compositor()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
 ProgramUnderX::ProgramUnderX(const QString& folder)
 {
     process.setWorkingDirectory(folder);

@@ -12,6 +12,23 @@ QString runTool(const QString& program, const QStringList& args, int timeoutMs =
 QString xdotool(const QStringList& args);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
+// A file's bytes as the program left them; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// A compositing manager (xcompmgr) running while this lives, when asked for one.
+class Compositor
+{
+public:
+    explicit Compositor(bool wanted);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+    // Whether it runs (false when not wanted, or when xcompmgr could not start).
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
 
 // The program started in an event folder (its working folder), killed when this goes.
 class ProgramUnderX
