@@ -68,6 +68,6 @@ QImage festiveBackground(QSize size, quint32 seed);
 // frame. Returns false when something could not be written.
 bool makeDemoEvent(const QString& folder, quint32 seed, QSize screen = QSize(1366, 768));
 // The settings file bytes of the demo event (GB18030, CR LF lines).
-QByteArray demoSettings(const QString& prizeFolder);
+QByteArray demoSettings(const QString& prizeFolder, QSize screen = QSize(1366, 768));
 
 } // namespace pd
