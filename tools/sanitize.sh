@@ -50,4 +50,7 @@ if [ "$long_seconds" -gt 0 ]; then
 fi
 
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j 2
+# LeakSanitizer's check at exit stops every thread with a tracer of its own, which now and then
+# dies of a segmentation fault itself ("Tracer caught signal 11") on a loaded machine, after
+# the test has passed: a test gets a second run, and one that fails twice fails.
+ctest --test-dir "$build" --output-on-failure -j 2 --repeat until-pass:2

@@ -1,7 +1,8 @@
 // The photo catalogue on any file name: a photo named by the input's bytes (with "/" and
 // zero bytes, which no file name holds, made "_") is put alone in a photo folder. The pool
-// then holds one entry, unless the name holds a line break, and the entry's photo is found
-// again by its name; the name survives the 8-bit text of the results file.
+// then holds one entry, unless the name holds a line break or names nobody (it starts with
+// "."), and the entry's photo is found again by its name; the name survives the 8-bit text of
+// the results file.
 #include "data/FileIo.h"
 #include "data/PhotoCatalogue.h"
 #include "data/Text.h"
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhotoCatalogue catalogue(runDir);
     QString pool;
     catalogue.buildPool(pool);
-    if (fileName.contains('\r') || fileName.contains('\n')) {
-        expect(pool.isEmpty(), "a name with a line break adds no entry");
+    // "." is the same byte in every encoding a name is read in, and never part of a character.
+    if (fileName.contains('\r') || fileName.contains('\n') || fileName.startsWith('.')) {
+        expect(pool.isEmpty(), "a name with a line break, or an empty name, adds no entry");
     } else {
         expect(pool.endsWith(QStringLiteral("\r\n")), "the entry ends the pool");
         const QString name = pool.chopped(2);
