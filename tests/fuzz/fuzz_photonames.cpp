@@ -1,7 +1,7 @@
 // The photo catalogue on any file name: a photo named by the input's bytes (with "/" and
 // zero bytes, which no file name holds, made "_") is put alone in a photo folder. The pool
-// then holds one entry, unless the name holds a line break or names nobody (it starts with
-// "."), and the entry's photo is found again by its name; the name survives the 8-bit text of
+// then holds one entry, unless the name holds a line break or names nobody (nothing before
+// its first "."), and the entry's photo is found again by its name; the name survives the 8-bit text of
 // the results file.
 #include "data/FileIo.h"
 #include "data/PhotoCatalogue.h"
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -68,8 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhotoCatalogue catalogue(runDir);
     QString pool;
     catalogue.buildPool(pool);
-    // "." is the same byte in every encoding a name is read in, and never part of a character.
-    if (fileName.contains('\r') || fileName.contains('\n') || fileName.startsWith('.')) {
+    // The name as the catalogue reads it (UTF-8 where valid, else the 8-bit Chinese code page):
+    // one that ends up empty ("._x.jpg", or a "\\" just before the first dot) names nobody.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(fileName);
+    if (utf8.hasError())
+        decoded = fromLocal8(fileName);
+    const bool nobody = PhotoCatalogue::nameOfPhotoFile(decoded).isEmpty();
+    if (fileName.contains('\r') || fileName.contains('\n') || nobody) {
         expect(pool.isEmpty(), "a name with a line break, or an empty name, adds no entry");
     } else {
         expect(pool.endsWith(QStringLiteral("\r\n")), "the entry ends the pool");
