@@ -359,10 +359,7 @@ void MainScreen::setWindowMode()
     窗口->setChecked(true);
     全屏->setChecked(false);
     m_settings.writeKey(u"zbt", u"界面大小", QStringLiteral("窗口"));
-    // The window manager's frame is known only once it has framed the shown window, which
-    // may take a moment: the fit is tried again until then.
-    for (int ms : {0, 100, 300, 800, 1500})
-        QTimer::singleShot(ms, this, &MainScreen::fitFrameToScreen);
+    // The frame is fitted to the screen when the window shows (new flags show it anew).
 }
 
 void MainScreen::fitFrameToScreen()
@@ -385,6 +382,8 @@ void MainScreen::fitFrameToScreen()
 void MainScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window manager's frame is known only once it has framed the shown window, which
+    // may take a moment: the fit is tried again until then.
     if (窗口->isChecked())
         for (int ms : {0, 100, 300, 800, 1500})
             QTimer::singleShot(ms, this, &MainScreen::fitFrameToScreen);

@@ -5,9 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-
-#include <algorithm>
 
 namespace pd {
 
@@ -29,15 +26,7 @@ QString companyTitleText(QByteArrayView title)
 {
     if (title.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(title.sliced(3));
-    const bool beyondAscii =
-        std::any_of(title.begin(), title.end(), [](char c) { return (uchar(c) & 0x80) != 0; });
-    if (beyondAscii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(title);
-        if (!utf8.hasError())
-            return text;
-    }
-    return fromLocal8(title);
+    return fromUtf8OrLocal8(title);
 }
 
 bool replaceCompanyTitle(const QString& path, QByteArrayView title)

@@ -34,15 +34,6 @@ bool endsWithJpg(QByteArrayView fileName)
 
 // File names on disk are UTF-8, except those unpacked from archives made on Windows,
 // which keep their GBK bytes (read as GB18030).
-QString decodedFileName(QByteArrayView raw)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(raw);
-    if (!utf8.hasError())
-        return text;
-    return fromLocal8(raw);
-}
-
 bool isValidUtf8(QByteArrayView raw)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -141,7 +132,7 @@ void PhotoCatalogue::buildPool(QString& poolText)
             };
             if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            const QString fileName = decodedFileName(raw);
+            const QString fileName = fromUtf8OrLocal8(raw);
             const QString name = nameOfPhotoFile(fileName);
             // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
             // nobody: a draw would announce an empty name.

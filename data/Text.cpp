@@ -49,6 +49,13 @@ QString fromLocal8(QByteArrayView bytes)
     return out;
 }
 
+QString fromUtf8OrLocal8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromLocal8(bytes) : text;
+}
+
 QByteArray toLocal8(QStringView text)
 {
     QByteArray out;

@@ -11,6 +11,10 @@ namespace pd {
 QString fromLocal8(QByteArrayView bytes);
 // Text to GB18030 bytes; "€" is written back as 0x80.
 QByteArray toLocal8(QStringView text);
+// Bytes that are valid UTF-8 (what Linux writes) as UTF-8, any others as GB18030 (what
+// Windows writes). GBK text is valid UTF-8 only by rare accident, and ASCII reads the same
+// either way.
+QString fromUtf8OrLocal8(QByteArrayView bytes);
 // Length of a text in bytes of the 8-bit code page (a Chinese character counts 2).
 qsizetype local8Length(QStringView text);
 

@@ -226,11 +226,10 @@ void DrawCycle::showRollPicture(const QString& name)
     PictureBox* frame = m_screen.图片框_照片;
     // The roll shows a small preview so that it keeps pace with the timer: the one prepared
     // for this photo, else the photo's embedded preview. A photo without either is never
-    // decoded whole here; the previous picture stays until its preview is ready.
+    // decoded whole here.
     const PreviewCache::Lookup found = m_session.previews.lookup(name);
     if (found.status == PreviewCache::Status::Prepared) {
-        const QImage picture = decodePicture(found.preview, frame->size());
-        if (!picture.isNull()) {
+        if (const QImage picture = previewOf(found, {}); !picture.isNull()) {
             frame->setPicture(picture);
             return;
         }
@@ -244,21 +243,11 @@ void DrawCycle::showRollPicture(const QString& name)
         frame->clearPicture();
         return;
     }
-    const QByteArrayView preview = embeddedPreviewOf(head);
-    if (preview.isEmpty()) {
-        // Until this photo's preview is ready the roll keeps its pace with another
-        // participant's: the pick itself, and so the winner, stay exactly as drawn.
-        const PreviewCache::Lookup standIn = m_session.previews.standIn(m_standInTurn++);
-        if (standIn.status == PreviewCache::Status::Prepared) {
-            const QImage picture = decodePicture(standIn.preview, frame->size());
-            if (!picture.isNull())
-                frame->setPicture(picture);
-        }
-        return;
-    }
-    // The preview is stored as its photo is: sideways when the photo is, turned by the
-    // photo's orientation.
-    const QImage picture = decodePicture(preview, frame->size(), exifOrientationOf(head));
+    QImage picture = previewOf({}, head);
+    // Until this photo's preview is ready the roll keeps its pace with another participant's:
+    // the pick itself, and so the winner, stay exactly as drawn.
+    if (embeddedPreviewOf(head).isEmpty())
+        picture = previewOf(m_session.previews.standIn(m_standInTurn++), {});
     if (!picture.isNull())
         frame->setPicture(picture);
 }
@@ -272,18 +261,20 @@ void DrawCycle::showPhotoOf(const QString& name)
         frame->clearPicture();
         return;
     }
-    // A photo of ordinary size decodes, scaled inside the decoder, in a few milliseconds.
+    // A photo of ordinary size decodes, scaled inside the decoder, in a few milliseconds. A
+    // head shorter than asked for is the whole photo already.
     const QSize declared = pictureSizeOf(head);
     const qint64 limit =
         isProgressiveJpeg(head) ? kDecodeAtStopProgressivePixels : kDecodeAtStopPixels;
     if (declared.isValid() && qint64(declared.width()) * declared.height() <= limit) {
-        frame->setPicture(decodePicture(photos.readPhoto(name), frame->size()));
+        const QByteArray whole = head.size() < kPhotoHeadBytes ? head : photos.readPhoto(name);
+        frame->setPicture(decodePicture(whole, frame->size()));
         return;
     }
     // A big one (48 megapixels, a progressive file) would hold the announcement for a second:
     // the frame shows the winner's preview at once, and the photo itself when a worker has
     // decoded it. Never another participant's picture meanwhile: no preview, an empty frame.
-    frame->setPicture(previewOf(name, head));
+    frame->setPicture(previewOf(m_session.previews.lookup(name), head));
     const quint64 serial = frame->pictureSerial();
     const QSize size = frame->size();
     const QPointer<PictureBox> box = frame;
@@ -303,12 +294,13 @@ void DrawCycle::showPhotoOf(const QString& name)
     });
 }
 
-QImage DrawCycle::previewOf(const QString& name, const QByteArray& head) const
+QImage DrawCycle::previewOf(const PreviewCache::Lookup& found, QByteArrayView head) const
 {
     const QSize size = m_screen.图片框_照片->size();
-    const PreviewCache::Lookup found = m_session.previews.lookup(name);
-    if (found.status == PreviewCache::Status::Prepared)
-        return decodePicture(found.preview, size);
+    if (found.status == PreviewCache::Status::Prepared) {
+        if (QImage picture = decodePicture(found.preview, size); !picture.isNull())
+            return picture;
+    }
     const QByteArrayView embedded = embeddedPreviewOf(head);
     return embedded.isEmpty() ? QImage() : decodePicture(embedded, size, exifOrientationOf(head));
 }

@@ -4,6 +4,8 @@
 // the two timers, as the operator sees it.
 #pragma once
 
+#include "media/PreviewCache.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -50,9 +52,9 @@ private:
     void stop(const std::array<QString, 3>& designated);
     void showPhotoOf(const QString& name);
     void showRollPicture(const QString& name);
-    // The quick picture of a name: its prepared preview, else its embedded one (turned as the
-    // photo), else none.
-    QImage previewOf(const QString& name, const QByteArray& head) const;
+    // A quick picture for the frame: the prepared preview found, else the embedded one of the
+    // photo whose first bytes are head (turned as the photo), else none.
+    QImage previewOf(const PreviewCache::Lookup& found, QByteArrayView head) const;
 
     MainScreen& m_screen;
     Session& m_session;

@@ -80,22 +80,21 @@ void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
     // A line break in a name or a tier would make a line of its own: a forged result.
     m_results += singleLine(name) + kResultSeparator + singleLine(tierText)
         + QStringLiteral("\r\n");
-    m_standing.append({name, tierText});
     writeResults();
 }
 
 void ResultsLog::appendAbandonLine()
 {
     m_results += QString(24, u' ') + kAbandonNote + QStringLiteral("\r\n");
-    if (!m_standing.isEmpty())
-        m_standing.removeLast();
     writeResults();
 }
 
 bool ResultsLog::isStanding(const QString& name) const
 {
-    for (const Announcement& announcement : m_standing) {
-        if (announcement.name == name)
+    // The results hold each name as one line.
+    const QString line = singleLine(name);
+    for (const Announcement& announcement : standing()) {
+        if (announcement.name == line)
             return true;
     }
     return false;
@@ -110,7 +109,6 @@ QString ResultsLog::previousResults() const
 void ResultsLog::continuePreviousRun()
 {
     m_results = previousResults();
-    m_standing = standingAnnouncements(m_results);
     if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath()))
         m_pickLog = fromLocal8(picks->bytes);
 }

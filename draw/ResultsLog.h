@@ -53,7 +53,8 @@ public:
 
     QString pickLog() const { return m_pickLog; }
     QString results() const { return m_results; }
-    const QList<Announcement>& standing() const { return m_standing; }
+    // The winners the results hold, less those an abandon note took back.
+    QList<Announcement> standing() const { return standingAnnouncements(m_results); }
     bool isStanding(const QString& name) const;
     QString resultsPath() const;
     QString pickFilePath() const;
@@ -73,7 +74,6 @@ private:
     Dialogs* m_dialogs = nullptr;
     QString m_pickLog;
     QString m_results;
-    QList<Announcement> m_standing;
     bool m_latestInFallback = false;
     bool m_operatorWarned = false;
     // The results file this run found has been kept (or needed no keeping).

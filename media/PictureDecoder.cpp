@@ -62,6 +62,53 @@ quint32 readNumber(QByteArrayView b, qsizetype at, int bytes, bool bigEndian)
     return v;
 }
 
+// Walks the segments in front of a JPEG's picture data: visit(marker, at, length) for each, at
+// the marker's offset with the segment's length field, until visit answers false, the scan
+// starts, the bytes end or something that is not a segment comes.
+template <typename Visit> void walkJpegSegments(QByteArrayView head, Visit visit)
+{
+    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8)
+        return;
+    qsizetype at = 2;
+    while (at + 4 <= head.size() && quint8(head[at]) == 0xFF) {
+        const int marker = quint8(head[at + 1]);
+        if (marker == 0xDA || marker == 0xD9)
+            return;
+        const qsizetype length = readNumber(head, at + 2, 2, true);
+        if (length < 2 || !visit(marker, at, length))
+            return;
+        at += 2 + length;
+    }
+}
+
+// The orientation an "Exif" segment (at the offset at, with its length field) declares: 1 to
+// 8, or 0 when the segment is not Exif data.
+int orientationInExif(QByteArrayView head, qsizetype at, qsizetype length)
+{
+    const qsizetype body = at + 4;
+    if (body + 14 > head.size() || head.sliced(body, 6) != QByteArrayView("Exif\0\0", 6))
+        return 0;
+    const qsizetype tiff = body + 6;
+    const qsizetype end = qMin(head.size(), at + 2 + length);
+    const bool big = head[tiff] == 'M';
+    if (!big && head[tiff] != 'I')
+        return 1;
+    const qsizetype ifd = tiff + readNumber(head, tiff + 4, 4, big);
+    if (ifd < tiff || ifd + 2 > end)
+        return 1;
+    const int entries = int(readNumber(head, ifd, 2, big));
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype entry = ifd + 2 + 12 * qsizetype(i);
+        if (entry + 12 > end)
+            return 1;
+        if (readNumber(head, entry, 2, big) == 0x0112) {
+            const int value = int(readNumber(head, entry + 8, 2, big));
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
 // A reader over bytes that it borrows without copying them (QBuffer needs a QByteArray).
 class BorrowedReader final
 {
@@ -86,63 +133,31 @@ private:
 
 int exifOrientationOf(QByteArrayView head)
 {
-    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8)
-        return 1;
-    // Walk the segments before the picture data to the first "Exif" one.
-    qsizetype at = 2;
-    while (at + 4 <= head.size() && quint8(head[at]) == 0xFF) {
-        const int marker = quint8(head[at + 1]);
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        const qsizetype length = readNumber(head, at + 2, 2, true);
-        if (length < 2)
-            break;
-        const qsizetype body = at + 4;
-        if (marker == 0xE1 && body + 14 <= head.size()
-            && head.sliced(body, 6) == QByteArrayView("Exif\0\0", 6)) {
-            const qsizetype tiff = body + 6;
-            const qsizetype end = qMin(head.size(), at + 2 + length);
-            const bool big = head[tiff] == 'M';
-            if (!big && head[tiff] != 'I')
-                return 1;
-            const qsizetype ifd = tiff + readNumber(head, tiff + 4, 4, big);
-            if (ifd < tiff || ifd + 2 > end)
-                return 1;
-            const int entries = int(readNumber(head, ifd, 2, big));
-            for (int i = 0; i < entries; ++i) {
-                const qsizetype entry = ifd + 2 + 12 * qsizetype(i);
-                if (entry + 12 > end)
-                    return 1;
-                if (readNumber(head, entry, 2, big) == 0x0112) {
-                    const int value = int(readNumber(head, entry + 8, 2, big));
-                    return value >= 1 && value <= 8 ? value : 1;
-                }
-            }
-            return 1;
-        }
-        at += 2 + length;
-    }
-    return 1;
+    int orientation = 1;
+    walkJpegSegments(head, [&](int marker, qsizetype at, qsizetype length) {
+        if (marker != 0xE1)
+            return true;
+        const int found = orientationInExif(head, at, length);
+        if (found == 0)
+            return true;
+        orientation = found;
+        return false;
+    });
+    return orientation;
 }
 
 bool isProgressiveJpeg(QByteArrayView head)
 {
-    if (head.size() < 4 || quint8(head[0]) != 0xFF || quint8(head[1]) != 0xD8)
-        return false;
-    qsizetype at = 2;
-    while (at + 4 <= head.size() && quint8(head[at]) == 0xFF) {
-        const int marker = quint8(head[at + 1]);
-        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
-            return true;
-        if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-                               && marker != 0xCC))
-            return false;
-        const qsizetype length = readNumber(head, at + 2, 2, true);
-        if (length < 2)
-            return false;
-        at += 2 + length;
-    }
-    return false;
+    bool progressive = false;
+    walkJpegSegments(head, [&](int marker, qsizetype, qsizetype) {
+        // The first frame header tells: SOF2, 6, 10 and 14 are progressive; the others, and
+        // the huffman and arithmetic tables between them (C4, C8, CC), are not.
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC;
+        progressive = frame && (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE);
+        return !frame;
+    });
+    return progressive;
 }
 
 QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -71,11 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catalogue.buildPool(pool);
     // The name as the catalogue reads it (UTF-8 where valid, else the 8-bit Chinese code page):
     // one that ends up empty ("._x.jpg", or a "\\" just before the first dot) names nobody.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(fileName);
-    if (utf8.hasError())
-        decoded = fromLocal8(fileName);
-    const bool nobody = PhotoCatalogue::nameOfPhotoFile(decoded).isEmpty();
+    const bool nobody = PhotoCatalogue::nameOfPhotoFile(fromUtf8OrLocal8(fileName)).isEmpty();
     if (fileName.contains('\r') || fileName.contains('\n') || nobody) {
         expect(pool.isEmpty(), "a name with a line break, or an empty name, adds no entry");
     } else {

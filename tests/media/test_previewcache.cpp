@@ -79,6 +79,15 @@ private:
         return options;
     }
 
+    // The event's photo folder as start-up lists it, handed to the cache.
+    static void prepareFolder(PreviewCache& cache, const QString& eventDir)
+    {
+        PhotoCatalogue photos(eventDir);
+        QString pool;
+        photos.buildPool(pool);
+        cache.prepare(photos, pool);
+    }
+
     static void waitIdle(const PreviewCache& cache)
     {
         QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), 20000);
@@ -198,10 +207,7 @@ private slots:
         QByteArray first;
         {
             PreviewCache cache(folder, quickOptions());
-            PhotoCatalogue photos(event.dir());
-            QString pool;
-            photos.buildPool(pool);
-            cache.prepare(photos, pool);
+            prepareFolder(cache, event.dir());
             waitIdle(cache);
             QCOMPARE(cache.decodeCount(), 2);
             first = cache.lookup(u8("甲")).preview;
@@ -219,10 +225,7 @@ private slots:
         }
 
         PreviewCache cache(folder, quickOptions());
-        PhotoCatalogue photos(event.dir());
-        QString pool;
-        photos.buildPool(pool);
-        cache.prepare(photos, pool);
+        prepareFolder(cache, event.dir());
         waitIdle(cache);
         QCOMPARE(cache.decodeCount(), decodes);
         const PreviewCache::Lookup found = cache.lookup(u8("甲"));
@@ -276,19 +279,14 @@ private slots:
         TestEvent event;
         event.writeFile(u8("photo/甲.jpg"), photo(u8("甲"), 1, false));
         PreviewCache cache(event.path(u8("work/previews")), quickOptions());
-        PhotoCatalogue photos(event.dir());
-        QString pool;
-        photos.buildPool(pool);
-        cache.prepare(photos, pool);
+        prepareFolder(cache, event.dir());
         waitIdle(cache);
         const qint64 held = cache.memoryBytes();
         QVERIFY(held > 0);
 
         QVERIFY(QFile::remove(event.path(u8("photo/甲.jpg"))));
         event.writeFile(u8("photo/乙.jpg"), photo(u8("乙"), 2, false));
-        pool.clear();
-        photos.buildPool(pool);
-        cache.prepare(photos, pool);
+        prepareFolder(cache, event.dir());
         waitIdle(cache);
         QCOMPARE(cache.lookup(u8("甲")).status, Status::Pending);
         QCOMPARE(cache.lookup(u8("乙")).status, Status::Prepared);
