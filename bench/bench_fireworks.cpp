@@ -1,7 +1,10 @@
-// bench_fireworks: the cost of one fireworks frame at 1920 x 1080 (the stars simulated and
-// drawn, plus the shape mask built for a display without a compositor), over every frame
-// of the seven movies, and the time to open the overlay. Prints one line per measure:
-// "bench <name> <value> ms". Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// bench_fireworks: the cost of one fireworks frame at 1920 x 1080 as the player makes it
+// (the stars simulated and drawn into the layer that holds the last frame, then blended
+// over the copy of the main screen where the last frame or this one has stars, as without a
+// compositor), over every frame of the seven movies; how much of the screen the fireworks
+// visibly change (over the red screen, by more than 12 % of full scale); and the time to
+// open the overlay. Prints one line per measure: "bench <name> <value> <unit>". Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
 #include "bench/BenchFigures.h"
 #include "media/FireworksMovies.h"
 #include "media/FireworksOverlay.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -37,6 +41,25 @@ public:
     QString work;
 };
 
+// Share of pixels whose colour distance, root mean square over the channels, exceeds 12 %
+// of full scale.
+double changedShare(const QImage& a, const QImage& b)
+{
+    qint64 changed = 0;
+    const double limit = 0.12 * 255 * 0.12 * 255 * 3;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int dr = qRed(la[x]) - qRed(lb[x]);
+            const int dg = qGreen(la[x]) - qGreen(lb[x]);
+            const int db = qBlue(la[x]) - qBlue(lb[x]);
+            changed += dr * dr + dg * dg + db * db > limit;
+        }
+    }
+    return double(changed) / (double(a.width()) * a.height());
+}
+
 void print(const char* name, double value)
 {
     bench::print(name, value, "ms", 2);
@@ -50,8 +73,13 @@ int main(int argc, char* argv[])
     const QSize size(1920, 1080);
 
     std::vector<double> frameMs;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+    QImage clean(size, QImage::Format_ARGB32_Premultiplied);
+    clean.fill(QColor(255, 0, 0));
+    QImage shown = clean;
     QElapsedTimer clock;
+    double weakestPeak = 100;
+    double weakestMean = 100;
     for (int number = 1; number <= pd::kFireworksMovieCount; ++number) {
         const auto movie = pd::readMovie(pd::fireworksMovie(number));
         if (!movie) {
@@ -60,21 +88,44 @@ int main(int argc, char* argv[])
         }
         const pd::MovieRenderer renderer(*movie);
         std::vector<double> own;
+        layer.fill(Qt::transparent);
+        shown = clean;
+        QRegion drawn;
+        double peak = 0;
+        double sum = 0;
         for (int frame = 0; frame < movie->frameCount; ++frame) {
             clock.start();
-            renderer.renderInto(image, frame, pd::FadeStyle::Darken, true);
-            const QRegion shape = renderer.frameShape(frame, size);
+            const QRegion previous = drawn;
+            drawn = renderer.renderLayer(layer, frame, previous);
+            {
+                QPainter painter(&shown);
+                for (const QRect& r : previous | drawn) {
+                    painter.setCompositionMode(QPainter::CompositionMode_Source);
+                    painter.drawImage(r, clean, r);
+                    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    painter.drawImage(r, layer, r);
+                }
+            }
             own.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            Q_UNUSED(shape);
+            const double share = changedShare(clean, shown);
+            peak = std::max(peak, share);
+            sum += share;
         }
-        QTextStream(stdout) << "movie " << number << " median "
-                            << QString::number(bench::percentile(own, 0.5), 'f', 2) << " ms, max "
+        const double mean = sum / movie->frameCount;
+        weakestPeak = std::min(weakestPeak, peak);
+        weakestMean = std::min(weakestMean, mean);
+        QTextStream(stdout) << "movie " << number << " frame median "
+                            << QString::number(bench::percentile(own, 0.5), 'f', 2) << " ms, p99 "
+                            << QString::number(bench::percentile(own, 0.99), 'f', 2) << " ms, max "
                             << QString::number(*std::max_element(own.begin(), own.end()), 'f', 2)
-                            << " ms\n";
+                            << " ms; screen changed: peak " << QString::number(peak * 100, 'f', 1)
+                            << " %, mean " << QString::number(mean * 100, 'f', 1) << " %\n";
         frameMs.insert(frameMs.end(), own.begin(), own.end());
     }
     print("fireworks_frame_median", bench::percentile(frameMs, 0.5));
     print("fireworks_frame_p99", bench::percentile(frameMs, 0.99));
+    bench::print("fireworks_changed_peak_weakest_movie", weakestPeak * 100, "%", 1);
+    bench::print("fireworks_changed_mean_weakest_movie", weakestMean * 100, "%", 1);
 
     QTemporaryDir work;
     BenchDesktop desktop;

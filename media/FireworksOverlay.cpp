@@ -57,6 +57,8 @@ void FireworksOverlay::OpenOverlay()
     window->setGeometry(QRect(QPoint(0, 0), m_desktop.screenSize()));
     // The overlay stands at the screen's corner: screen places are its own.
     MoviePlayer::setKeepClear(window, QRegion(m_keepClear));
+    // Without a compositor the overlay shows the main window's rendering beneath the stars.
+    MoviePlayer::setBackdropSource(window, m_mainWindow);
 
     m_lastMovie = 1 + m_random.next() % kFireworksMovieCount;
     MovieHost host(m_desktop);

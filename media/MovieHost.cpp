@@ -136,7 +136,7 @@ void MovieHost::SetKeyColour(QWidget* window, int colour)
         return;
     const QColor key(redOf(colour), greenOf(colour), blueOf(colour));
     MoviePlayer::setWindowKeying(
-        window, hasCompositingManager() ? KeyMode::Translucent : KeyMode::ShapeMask, key);
+        window, hasCompositingManager() ? KeyMode::Translucent : KeyMode::Backdrop, key);
 }
 
 void MovieHost::BlockContextMenu()

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace pd {
@@ -16,17 +18,15 @@ namespace {
 const char* const kKeyModeProperty = "pdKeyMode";
 const char* const kKeyColourProperty = "pdKeyColour";
 const char* const kKeepClearProperty = "pdKeepClear";
+const char* const kBackdropSourceProperty = "pdBackdropSource";
 constexpr QByteArrayView kPageFirstLine = "prizedraw-movie-page 1";
 // A page or a movie is a few kilobytes; anything far larger is not ours.
 constexpr qint64 kMaxFileBytes = 256 * 1024;
 constexpr int kMaxSide = 16384;
 
-// Where no star is, the window must show what lies beneath. An empty mask would mean "no
-// mask" and uncover the whole window, so an empty frame gets a single pixel outside it.
-QRegion maskOrNothing(const QRegion& region)
-{
-    return region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
-}
+// The backdrop is taken again when the window beneath repaints, at most this often: a
+// copy of a full-screen window costs a few frames' time.
+constexpr int kBackdropRefreshMs = 100;
 
 } // namespace
 
@@ -90,6 +90,11 @@ QRegion MoviePlayer::keepClear(const QWidget* window)
     return window->property(kKeepClearProperty).value<QRegion>();
 }
 
+void MoviePlayer::setBackdropSource(QWidget* window, QWidget* source)
+{
+    window->setProperty(kBackdropSourceProperty, QVariant::fromValue(static_cast<QObject*>(source)));
+}
+
 KeyMode MoviePlayer::windowKeying(const QWidget* window)
 {
     const QVariant mode = window->property(kKeyModeProperty);
@@ -125,13 +130,77 @@ void MoviePlayer::start(std::unique_ptr<MovieRenderer> renderer, QSize size)
     m_renderer = std::move(renderer);
     m_pagePath.clear();
     resize(size);
-    m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_layer.fill(Qt::transparent);
+    m_drawn = QRegion();
     m_frame = -1;
+    m_paintedFrame = -1;
+    m_framesPainted = 0;
+    if (windowKeying(window()) == KeyMode::Backdrop)
+        takeBackdrop();
     m_clock.start();
     m_clockStartedShown = isVisible();
     showFrame(0);
     if (isVisible())
-        m_timer.start(1000 / m_renderer->movie().frameRate, Qt::PreciseTimer, this);
+        scheduleNextFrame();
+}
+
+void MoviePlayer::takeBackdrop()
+{
+    if (m_source)
+        m_source->removeEventFilter(this);
+    QObject* source = window()->property(kBackdropSourceProperty).value<QObject*>();
+    m_source = qobject_cast<QWidget*>(source);
+    // The screen as it is before the fireworks cover it, for whatever the source window
+    // does not cover (a window on a larger screen). A full-screen source covers it all.
+    const QRect mine(mapToGlobal(QPoint(0, 0)), size());
+    const bool covered = m_source && m_source->isVisible() &&
+                         QRect(m_source->mapToGlobal(QPoint(0, 0)), m_source->size()).contains(mine);
+    m_beneath = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_beneath.fill(Qt::black);
+    if (!covered) {
+        if (QScreen* screen = this->screen()) {
+            const QPoint at = mine.topLeft() - screen->geometry().topLeft();
+            const QPixmap shot = screen->grabWindow(0, at.x(), at.y(), width(), height());
+            if (!shot.isNull()) {
+                QPainter painter(&m_beneath);
+                painter.drawPixmap(rect(), shot);
+            }
+        }
+    }
+    if (m_source)
+        m_source->installEventFilter(this);
+    refreshBackdrop();
+}
+
+void MoviePlayer::refreshBackdrop()
+{
+    m_refreshPending = false;
+    m_sinceRefresh.start();
+    m_backdrop = m_beneath;
+    if (m_source && m_source->isVisible()) {
+        // The source's own rendering, drawn afresh: what the screen shows beneath us now,
+        // including changes it has not painted on the screen yet.
+        QPainter painter(&m_backdrop);
+        painter.drawPixmap(mapFromGlobal(m_source->mapToGlobal(QPoint(0, 0))), m_source->grab());
+    }
+    update();
+}
+
+bool MoviePlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_source && event->type() == QEvent::UpdateRequest && !m_refreshPending) {
+        // Taken once the source has painted; never more often than the refresh interval.
+        m_refreshPending = true;
+        const int wait = m_sinceRefresh.isValid()
+                             ? std::max(0, kBackdropRefreshMs - int(m_sinceRefresh.elapsed()))
+                             : 0;
+        QTimer::singleShot(wait, this, [this] {
+            if (m_refreshPending && windowKeying(window()) == KeyMode::Backdrop)
+                refreshBackdrop();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MoviePlayer::showFrame(int frame)
@@ -140,37 +209,64 @@ void MoviePlayer::showFrame(int frame)
         return;
     m_frame = frame;
     QWidget* top = window();
-    const QRegion clear = keepClear(top);
-    switch (windowKeying(top)) {
-    case KeyMode::ShapeMask: {
-        const QRegion shape = m_renderer->renderWithShape(m_image, frame, false);
-        top->setMask(maskOrNothing(shape.translated(mapTo(top, QPoint(0, 0))) - clear));
-        break;
+    const QRegion previous = m_drawn;
+    m_drawn = m_renderer->renderLayer(m_layer, frame, previous);
+    const QRegion clear = keepClear(top).translated(-mapTo(top, QPoint(0, 0)));
+    if (!clear.isEmpty()) {
+        QPainter painter(&m_layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& r : clear)
+            painter.fillRect(r, Qt::transparent);
     }
-    case KeyMode::Translucent:
-        m_renderer->renderInto(m_image, frame, FadeStyle::Darken, true);
-        if (!clear.isEmpty()) {
-            QPainter painter(&m_image);
-            painter.setCompositionMode(QPainter::CompositionMode_Clear);
-            for (const QRect& r : clear.translated(-mapTo(top, QPoint(0, 0))))
-                painter.fillRect(r, Qt::transparent);
-        }
-        break;
-    case KeyMode::None:
-        m_renderer->renderInto(m_image, frame, FadeStyle::Darken, false);
-        break;
-    }
-    update();
+    // Only where the last frame or this one has stars does the screen change.
+    update(previous | m_drawn);
+}
+
+void MoviePlayer::scheduleNextFrame()
+{
+    if (!m_renderer)
+        return;
+    // Woken when the next frame is due, so that every frame of the movie is shown once.
+    const int rate = m_renderer->movie().frameRate;
+    const qint64 next = (m_clock.elapsed() * rate / 1000 + 1) * 1000 / rate;
+    m_timer.start(int(std::max<qint64>(1, next - m_clock.elapsed())), Qt::PreciseTimer, this);
 }
 
 void MoviePlayer::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_image.isNull())
-        painter.fillRect(event->rect(), Qt::black);
-    else
-        painter.drawImage(event->rect(), m_image, event->rect());
+    const KeyMode mode = windowKeying(window());
+    for (const QRect& r : event->region()) {
+        if (m_layer.isNull()) {
+            painter.fillRect(r, mode == KeyMode::Translucent ? QColor(Qt::transparent)
+                                                             : QColor(Qt::black));
+            continue;
+        }
+        switch (mode) {
+        case KeyMode::Translucent:
+            painter.drawImage(r, m_layer, r);
+            break;
+        case KeyMode::Backdrop:
+            painter.drawImage(r, m_backdrop, r);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(r, m_layer, r);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        case KeyMode::None: {
+            const MovieColour b = m_renderer ? m_renderer->movie().background : MovieColour{};
+            painter.fillRect(r, QColor(b.red, b.green, b.blue));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(r, m_layer, r);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        }
+        }
+    }
+    if (m_frame != m_paintedFrame) {
+        m_paintedFrame = m_frame;
+        ++m_framesPainted;
+    }
 }
 
 void MoviePlayer::showEvent(QShowEvent* event)
@@ -183,7 +279,7 @@ void MoviePlayer::showEvent(QShowEvent* event)
         m_clock.start();
         m_clockStartedShown = true;
     }
-    m_timer.start(1000 / m_renderer->movie().frameRate, Qt::PreciseTimer, this);
+    scheduleNextFrame();
 }
 
 void MoviePlayer::hideEvent(QHideEvent* event)
@@ -201,6 +297,7 @@ void MoviePlayer::timerEvent(QTimerEvent* event)
     const Movie& movie = m_renderer->movie();
     const qint64 elapsedFrames = m_clock.elapsed() * movie.frameRate / 1000;
     showFrame(static_cast<int>(elapsedFrames % movie.frameCount));
+    scheduleNextFrame();
 }
 
 } // namespace pd

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -20,7 +21,8 @@ namespace pd {
 enum class KeyMode {
     None,        // nothing is see-through
     Translucent, // a compositing manager blends the window: key colour is transparent
-    ShapeMask,   // no compositor: the window is cut to the shapes of the stars
+    Backdrop,    // no compositor: the window shows a copy of what lies beneath, kept up to
+                 // date from the window that lies there, with the fireworks blended over it
 };
 
 struct MoviePage
@@ -45,6 +47,8 @@ public:
     // An area of the window, in its own coordinates, where no frame of the movie is drawn.
     static void setKeepClear(QWidget* window, const QRegion& area);
     static QRegion keepClear(const QWidget* window);
+    // The window whose rendering a Backdrop-keyed window shows beneath the fireworks.
+    static void setBackdropSource(QWidget* window, QWidget* source);
 
     // Opens the page file and plays the movie it names. False when either file is missing
     // or not valid; then nothing changes.
@@ -54,9 +58,12 @@ public:
 
     bool isPlaying() const { return m_renderer != nullptr; }
     int currentFrame() const { return m_frame; }
+    // Movie frames that reached the screen (painted) since the movie started.
+    int framesPainted() const { return m_framesPainted; }
     QString pagePath() const { return m_pagePath; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -65,14 +72,25 @@ protected:
 private:
     void start(std::unique_ptr<MovieRenderer> renderer, QSize size);
     void showFrame(int frame);
+    void scheduleNextFrame();
+    void takeBackdrop();
+    void refreshBackdrop();
 
     std::unique_ptr<MovieRenderer> m_renderer;
     QString m_pagePath;
-    QImage m_image;
+    QImage m_layer;    // the fireworks alone, premultiplied, transparent where no star is
+    QRegion m_drawn;   // where the layer holds the current frame's stars
+    QImage m_backdrop; // what lies beneath, in Backdrop mode
+    QImage m_beneath;  // the screen beneath when the overlay opened, outside the source
+    QPointer<QWidget> m_source;
     QBasicTimer m_timer;
     QElapsedTimer m_clock;
+    QElapsedTimer m_sinceRefresh;
     int m_frame = -1;
+    int m_paintedFrame = -1;
+    int m_framesPainted = 0;
     bool m_clockStartedShown = false;
+    bool m_refreshPending = false;
 };
 
 } // namespace pd

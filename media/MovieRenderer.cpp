@@ -40,21 +40,22 @@ struct Look
     float drag;         // per second
     float gravityShare; // of the movie's gravity
     int trail;          // trail points behind a star
-    float trailStep;    // frames between trail points
+    float trailSeconds; // how far back in time the trail reaches
     float radius;       // glow radius in movie pixels
     float fadePower;    // higher keeps a star bright longer before it dies
+    float shade;        // strength of the dark edge around a star's head
 };
 
 const Look& lookOf(BurstType type)
 {
     static const Look looks[] = {
-        {1.5f, 1.0f, 2, 1.0f, 5.6f, 2.6f},  // peony
-        {2.4f, 0.55f, 8, 1.6f, 4.6f, 1.2f}, // willow
-        {1.3f, 1.0f, 2, 1.0f, 5.6f, 2.6f},  // ring
-        {0.8f, 1.0f, 9, 1.0f, 7.2f, 1.8f},  // palm
-        {1.0f, 1.0f, 4, 1.0f, 5.8f, 2.4f},  // crossette
-        {1.7f, 1.0f, 6, 1.3f, 5.0f, 2.0f},  // chrysanthemum
-        {1.9f, 1.0f, 1, 1.0f, 5.0f, 2.4f},  // crackle
+        {1.5f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},  // peony
+        {2.4f, 0.55f, 9, 0.50f, 6.5f, 1.2f, 0.7f}, // willow
+        {1.3f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},  // ring
+        {0.8f, 1.0f, 10, 0.32f, 11.0f, 1.8f, 0.8f}, // palm
+        {1.0f, 1.0f, 6, 0.16f, 9.0f, 2.4f, 0.8f},  // crossette
+        {1.7f, 1.0f, 7, 0.28f, 7.5f, 2.0f, 0.7f},  // chrysanthemum
+        {1.9f, 1.0f, 2, 0.05f, 7.5f, 2.4f, 0.8f},  // crackle
     };
     return looks[static_cast<int>(type)];
 }
@@ -62,6 +63,12 @@ const Look& lookOf(BurstType type)
 constexpr float kCrossetteSplit = 0.45f;
 constexpr float kCracklePhase = 0.6f;
 constexpr float kPi = std::numbers::pi_v<float>;
+// A star's core is this share of its glow, nearly white; its dark edge reaches this far.
+constexpr float kCoreShare = 0.42f;
+constexpr float kShadeReach = 1.7f;
+constexpr float kShadeDepth = 0.85f;
+// A fading star is dim enough to need no dark edge.
+constexpr float kShadeFrom = 0.25f;
 
 // Closed-form flight with air drag k and downward gravity g from speed (vx, vy) for t
 // seconds.
@@ -96,9 +103,20 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kRocket = 0xFFFFDCA0;
 constexpr int kMaxKernelQuarters = 4 * 40;
 
+int reachOf(int quarterPixels)
+{
+    return static_cast<int>(std::ceil(static_cast<float>(quarterPixels) / 4.0f));
+}
+
+int quartersOf(float radius)
+{
+    return std::min(kMaxKernelQuarters, static_cast<int>(radius * 4.0f + 0.5f));
+}
+
 } // namespace
 
-MovieRenderer::MovieRenderer(Movie movie) : m_movie(std::move(movie))
+MovieRenderer::MovieRenderer(Movie movie)
+    : m_movie(std::move(movie)), m_framesPerSecond(static_cast<float>(m_movie.frameRate))
 {
     std::size_t total = 0;
     for (const FireworkShell& shell : m_movie.shells)
@@ -159,7 +177,7 @@ MovieRenderer::MovieRenderer(Movie movie) : m_movie(std::move(movie))
             m_stars.push_back(star);
         }
         const Look& look = lookOf(shell.type);
-        m_lastAge.push_back(longest + static_cast<float>(look.trail) * look.trailStep + 1.0f);
+        m_lastAge.push_back(longest + look.trailSeconds * m_framesPerSecond + 1.0f);
     }
 }
 
@@ -174,33 +192,56 @@ MovieRenderer::Placement MovieRenderer::placementFor(QSize size) const
     return at;
 }
 
-void MovieRenderer::collectSparks(int frame, const Placement& at, bool withGlow,
-                                  std::vector<Spark>& out) const
+void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
+                                  std::vector<QRect>& areas) const
 {
     out.clear();
+    areas.clear();
     for (std::size_t s = 0; s < m_firstStar.size(); ++s) {
         const FireworkShell& shell = m_movie.shells[static_cast<qsizetype>(s)];
         if (frame < shell.launchFrame)
             continue;
+        const std::size_t from = out.size();
         const int burst = shell.launchFrame + shell.riseFrames;
         if (frame < burst) {
             addRocket(shell, frame, at, out);
-            continue;
+        } else {
+            const float age = static_cast<float>(frame - burst);
+            if (age > m_lastAge[s])
+                continue;
+            const float glowFrames = 0.17f * m_framesPerSecond;
+            if (age < glowFrames) {
+                // A small, soft glow where the shell breaks: it covers a tiny share of the
+                // screen, so it never becomes a flash.
+                const float left = 1.0f - age / glowFrames;
+                out.push_back({at.left + shell.x * at.scale, at.top + shell.y * at.scale,
+                               30.0f * at.scale * left, 0.35f * left,
+                               blend(rgbOf(shell.first), kWhite, 0.5f), 0.0f});
+            }
+            const int first = m_firstStar[s];
+            for (int i = 0; i < shell.particles; ++i)
+                addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at, out);
         }
-        const float age = static_cast<float>(frame - burst);
-        if (age > m_lastAge[s])
+        if (out.size() == from)
             continue;
-        if (withGlow && age < 5.0f) {
-            // A small, soft glow where the shell breaks: it covers a tiny share of the
-            // screen, so it never becomes a flash.
-            const float left = 1.0f - age / 5.0f;
-            out.push_back({at.left + shell.x * at.scale, at.top + shell.y * at.scale,
-                           26.0f * at.scale * left, 0.35f * left,
-                           blend(rgbOf(shell.first), kWhite, 0.5f)});
+        float left = out[from].x;
+        float right = left;
+        float top = out[from].y;
+        float bottom = top;
+        float reach = 0;
+        for (std::size_t i = from; i < out.size(); ++i) {
+            const Spark& spark = out[i];
+            left = std::min(left, spark.x);
+            right = std::max(right, spark.x);
+            top = std::min(top, spark.y);
+            bottom = std::max(bottom, spark.y);
+            reach = std::max(reach, spark.radius * (spark.shade > 0 ? kShadeReach : 1.0f));
         }
-        const int first = m_firstStar[s];
-        for (int i = 0; i < shell.particles; ++i)
-            addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at, out);
+        const int margin = reachOf(quartersOf(std::max(1.0f, reach))) + 1;
+        areas.push_back(QRect(QPoint(static_cast<int>(std::floor(left)) - margin,
+                                     static_cast<int>(std::floor(top)) - margin),
+                              QPoint(static_cast<int>(std::ceil(right)) + margin,
+                                     static_cast<int>(std::ceil(bottom)) + margin)));
     }
 }
 
@@ -211,17 +252,19 @@ void MovieRenderer::addRocket(const FireworkShell& shell, int frame, const Place
         static_cast<float>(shell.x) + static_cast<float>(static_cast<int>(shell.seed % 81u) - 40);
     const float startY = static_cast<float>(m_movie.height) + 10.0f;
     const float rise = static_cast<float>(shell.riseFrames);
-    for (int j = 0; j <= 6; ++j) {
-        const float u = (static_cast<float>(frame - shell.launchFrame) - 0.7f * j) / rise;
+    // The trail covers the last fifth of a second of the climb, whatever the frame rate.
+    const float step = 0.2f * m_framesPerSecond / 8.0f;
+    for (int j = 0; j <= 8; ++j) {
+        const float u = (static_cast<float>(frame - shell.launchFrame) - step * j) / rise;
         if (u < 0.0f)
             break;
         const float eased = 1.0f - (1.0f - u) * (1.0f - u);
         const float x = startX + (shell.x - startX) * eased;
         const float y = startY + (shell.y - startY) * eased;
-        const float fade = 1.0f - static_cast<float>(j) / 7.0f;
+        const float fade = 1.0f - static_cast<float>(j) / 9.0f;
         out.push_back({at.left + x * at.scale, at.top + y * at.scale,
-                       (j == 0 ? 3.4f : 2.6f * fade) * at.scale, (j == 0 ? 0.9f : 0.55f * fade),
-                       kRocket});
+                       (j == 0 ? 4.5f : 3.0f * fade) * at.scale, (j == 0 ? 0.95f : 0.6f * fade),
+                       kRocket, j == 0 ? 0.5f : 0.0f});
     }
 }
 
@@ -229,14 +272,15 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                             const Placement& at, std::vector<Spark>& out) const
 {
     const Look& look = lookOf(shell.type);
-    const float fps = static_cast<float>(m_movie.frameRate);
+    const float fps = m_framesPerSecond;
     const float gravity = static_cast<float>(m_movie.gravity) * look.gravityShare;
     const QRgb first = rgbOf(shell.first);
     const QRgb second = rgbOf(shell.second);
+    const float trailStep = look.trailSeconds * fps / static_cast<float>(look.trail);
 
     const bool crossette = shell.type == BurstType::Crossette;
     for (int j = 0; j <= look.trail; ++j) {
-        const float a = age - look.trailStep * static_cast<float>(j);
+        const float a = age - trailStep * static_cast<float>(j);
         if (a < 0.0f)
             break;
         const float share = a / star.life;
@@ -279,10 +323,11 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
             }
 
             if (shell.type == BurstType::Crackle && share >= kCracklePhase) {
-                // Crackling: each star pops on a few scattered frames, a tiny point at a time.
+                // Crackling: each star pops on a few scattered moments, a point at a time.
                 if (j > 0)
                     continue;
-                const std::uint32_t pop = mix(star.hash, static_cast<std::uint32_t>(frame));
+                const auto moment = static_cast<std::uint32_t>(frame * 30 / m_movie.frameRate);
+                const std::uint32_t pop = mix(star.hash, moment);
                 if (pop % 3 != 0)
                     continue;
                 x += static_cast<float>(static_cast<int>(pop >> 8 & 7u) - 3);
@@ -292,43 +337,48 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 intensity = 0.9f;
             }
 
+            const float sx = at.left + x * at.scale;
+            const float sy = at.top + y * at.scale;
             if (j == 0) {
                 const float fresh = 1.0f - a / (0.15f * star.life);
                 if (fresh > 0.0f)
-                    colour = blend(colour, kWhite, 0.7f * fresh);
+                    colour = blend(colour, kWhite, 0.6f * fresh);
+                if (intensity <= 0.02f)
+                    continue;
+                // The glow in the star's colour with its dark edge, and a nearly white core.
+                out.push_back({sx, sy, radius * at.scale, intensity * 0.85f, colour,
+                               look.shade});
+                out.push_back({sx, sy, radius * kCoreShare * at.scale, intensity,
+                               blend(colour, kWhite, 0.7f), 0.0f});
             } else {
                 const float behind = static_cast<float>(j) / static_cast<float>(look.trail + 1);
-                intensity *= 0.8f * (1.0f - behind);
-                radius *= 1.0f - 0.45f * behind;
+                intensity *= 0.75f * (1.0f - behind);
+                if (intensity <= 0.02f)
+                    continue;
+                out.push_back({sx, sy, radius * 0.6f * (1.0f - 0.5f * behind) * at.scale,
+                               intensity, colour, 0.0f});
             }
-            if (intensity <= 0.02f)
-                continue;
-            out.push_back({at.left + x * at.scale, at.top + y * at.scale, radius * at.scale,
-                           intensity, colour});
         }
     }
 }
 
-void MovieRenderer::fillBackground(QImage& target, bool transparent) const
+const std::vector<std::uint16_t>& MovieRenderer::kernel(int quarterPixels, bool shade) const
 {
-    const MovieColour& b = m_movie.background;
-    target.fill(transparent ? QColor(Qt::transparent) : QColor(b.red, b.green, b.blue));
-}
-
-const std::vector<std::uint16_t>& MovieRenderer::kernel(int quarterPixels) const
-{
-    if (m_kernels.empty())
-        m_kernels.resize(kMaxKernelQuarters + 1);
-    std::vector<std::uint16_t>& k = m_kernels[static_cast<std::size_t>(quarterPixels)];
+    auto& kernels = shade ? m_shadeKernels : m_lightKernels;
+    if (kernels.empty())
+        kernels.resize(kMaxKernelQuarters + 1);
+    std::vector<std::uint16_t>& k = kernels[static_cast<std::size_t>(quarterPixels)];
     if (k.empty()) {
         const float r = static_cast<float>(quarterPixels) / 4.0f;
-        const int reach = static_cast<int>(std::ceil(r));
+        const int reach = reachOf(quarterPixels);
         const int side = 2 * reach + 1;
         k.resize(static_cast<std::size_t>(side * side));
         for (int dy = -reach; dy <= reach; ++dy) {
             for (int dx = -reach; dx <= reach; ++dx) {
                 const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-                const float v = std::pow(std::max(0.0f, 1.0f - d / (r + 0.5f)), 2.2f);
+                const float near = std::max(0.0f, 1.0f - d / (r + 0.5f));
+                // Light falls off quickly from the centre; the dark edge is a soft disc.
+                const float v = shade ? std::pow(near, 0.6f) : std::pow(near, 2.2f);
                 k[static_cast<std::size_t>((dy + reach) * side + dx + reach)] =
                     static_cast<std::uint16_t>(v * 256.0f);
             }
@@ -337,7 +387,40 @@ const std::vector<std::uint16_t>& MovieRenderer::kernel(int quarterPixels) const
     return k;
 }
 
-void MovieRenderer::drawSoft(QImage& target, const Spark& spark) const
+void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
+{
+    const int quarters = quartersOf(std::max(1.0f, spark.radius * kShadeReach));
+    const std::vector<std::uint16_t>& k = kernel(quarters, true);
+    const int reach = reachOf(quarters);
+    const int side = 2 * reach + 1;
+    const int cx = static_cast<int>(std::lround(spark.x));
+    const int cy = static_cast<int>(std::lround(spark.y));
+    const int x0 = std::max(0, cx - reach);
+    const int x1 = std::min(target.width - 1, cx + reach);
+    const int y0 = std::max(0, cy - reach);
+    const int y1 = std::min(target.height - 1, cy + reach);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const int strength = static_cast<int>(
+        std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
+    for (int y = y0; y <= y1; ++y) {
+        auto* line = target.line(y);
+        const std::uint16_t* row = k.data() + (y - cy + reach) * side;
+        for (int x = x0; x <= x1; ++x) {
+            const int w = (row[x - cx + reach] * strength) >> 8;
+            if (w == 0)
+                continue;
+            // Black laid over the pixel with opacity w: colours dim, alpha grows towards
+            // opaque, so drawn over a picture it darkens the picture there.
+            const QRgb p = line[x];
+            const int keep = 256 - w;
+            line[x] = qRgba((qRed(p) * keep) >> 8, (qGreen(p) * keep) >> 8,
+                            (qBlue(p) * keep) >> 8, qAlpha(p) + (((255 - qAlpha(p)) * w) >> 8));
+        }
+    }
+}
+
+void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
 {
     float radius = spark.radius;
     float intensity = spark.intensity;
@@ -345,16 +428,16 @@ void MovieRenderer::drawSoft(QImage& target, const Spark& spark) const
         intensity *= std::max(0.3f, radius);
         radius = 1.0f;
     }
-    const int quarters = std::min(kMaxKernelQuarters, static_cast<int>(radius * 4.0f + 0.5f));
-    const std::vector<std::uint16_t>& k = kernel(quarters);
-    const int reach = static_cast<int>(std::ceil(static_cast<float>(quarters) / 4.0f));
+    const int quarters = quartersOf(radius);
+    const std::vector<std::uint16_t>& k = kernel(quarters, false);
+    const int reach = reachOf(quarters);
     const int side = 2 * reach + 1;
     const int cx = static_cast<int>(std::lround(spark.x));
     const int cy = static_cast<int>(std::lround(spark.y));
     const int x0 = std::max(0, cx - reach);
-    const int x1 = std::min(target.width() - 1, cx + reach);
+    const int x1 = std::min(target.width - 1, cx + reach);
     const int y0 = std::max(0, cy - reach);
-    const int y1 = std::min(target.height() - 1, cy + reach);
+    const int y1 = std::min(target.height - 1, cy + reach);
     if (x0 > x1 || y0 > y1)
         return;
     const int strength = static_cast<int>(std::clamp(intensity, 0.0f, 1.0f) * 256.0f);
@@ -362,7 +445,7 @@ void MovieRenderer::drawSoft(QImage& target, const Spark& spark) const
     const int green = qGreen(spark.colour);
     const int blue = qBlue(spark.colour);
     for (int y = y0; y <= y1; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
+        auto* line = target.line(y);
         const std::uint16_t* row = k.data() + (y - cy + reach) * side;
         for (int x = x0; x <= x1; ++x) {
             const int w = (row[x - cx + reach] * strength) >> 8;
@@ -379,137 +462,50 @@ void MovieRenderer::drawSoft(QImage& target, const Spark& spark) const
     }
 }
 
-void MovieRenderer::shapeRects(const Spark& spark, std::vector<QRect>& out)
+QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
 {
-    // The hard core of a star, shrunk as it fades.
-    const float r = std::max(0.5f, spark.radius * 0.6f) * spark.intensity;
-    if (spark.intensity < 0.12f || r < 0.3f)
-        return;
-    const int cx = static_cast<int>(std::lround(spark.x));
-    const int cy = static_cast<int>(std::lround(spark.y));
-    if (r < 1.25f) {
-        const int side = std::max(1, static_cast<int>(std::lround(2.0f * r)));
-        out.emplace_back(cx - side / 2, cy - side / 2, side, side);
-        return;
-    }
-    const int across = static_cast<int>(std::lround(2.0f * r));
-    const int narrow = std::max(1, static_cast<int>(std::lround(1.2f * r)));
-    out.emplace_back(cx - across / 2, cy - narrow / 2, across, narrow);
-    out.emplace_back(cx - narrow / 2, cy - across / 2, narrow, across);
-}
-
-void MovieRenderer::renderInto(QImage& target, int frame, FadeStyle style, bool transparent) const
-{
-    if (style == FadeStyle::Shrink) {
-        renderWithShape(target, frame, transparent);
-        return;
-    }
-    fillBackground(target, transparent);
     std::vector<Spark> sparks;
-    collectSparks(frame, placementFor(target.size()), true, sparks);
+    std::vector<QRect> areas;
+    collectSparks(frame, placementFor(target.size()), sparks, areas);
+    // Every dark edge first, then every light: a star's edge never dims another's glow, and
+    // the result does not depend on the order of the stars.
+    Pixels pixels{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / 4,
+                  target.width(), target.height()};
     for (const Spark& spark : sparks)
-        drawSoft(target, spark);
-}
-
-QRegion MovieRenderer::renderWithShape(QImage& target, int frame, bool transparent) const
-{
-    fillBackground(target, transparent);
-    std::vector<Spark> sparks;
-    collectSparks(frame, placementFor(target.size()), false, sparks);
-    std::vector<QRect> rects;
-    rects.reserve(sparks.size() * 2);
+        if (spark.shade > 0.0f && spark.intensity >= kShadeFrom)
+            drawShade(pixels, spark);
+    for (const Spark& spark : sparks)
+        drawLight(pixels, spark);
+    QRegion drawn;
     const QRect bounds = target.rect();
-    for (const Spark& spark : sparks) {
-        const std::size_t from = rects.size();
-        shapeRects(spark, rects);
-        for (std::size_t i = from; i < rects.size(); ++i) {
-            const QRect r = rects[i] & bounds;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::fill_n(reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left(), r.width(),
-                            spark.colour | 0xFF000000u);
-        }
-    }
-    return regionOfRects(rects, target.size());
+    for (const QRect& area : areas)
+        drawn |= area & bounds;
+    return drawn;
 }
 
-QImage MovieRenderer::renderFrame(int frame, QSize size, FadeStyle style) const
+void MovieRenderer::renderInto(QImage& target, int frame, bool transparent) const
+{
+    const MovieColour& b = m_movie.background;
+    target.fill(transparent ? QColor(Qt::transparent) : QColor(b.red, b.green, b.blue));
+    drawSparks(target, frame);
+}
+
+QRegion MovieRenderer::renderLayer(QImage& layer, int frame, const QRegion& previous) const
+{
+    const QRect bounds = layer.rect();
+    for (const QRect& r : previous) {
+        const QRect c = r & bounds;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(layer.scanLine(y)) + c.left(), c.width(), 0u);
+    }
+    return drawSparks(layer, frame);
+}
+
+QImage MovieRenderer::renderFrame(int frame, QSize size) const
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    renderInto(image, frame, style, false);
+    renderInto(image, frame, false);
     return image;
-}
-
-QRegion MovieRenderer::frameShape(int frame, QSize size) const
-{
-    std::vector<Spark> sparks;
-    collectSparks(frame, placementFor(size), false, sparks);
-    std::vector<QRect> rects;
-    rects.reserve(sparks.size() * 2);
-    for (const Spark& spark : sparks)
-        shapeRects(spark, rects);
-    return regionOfRects(rects, size);
-}
-
-QRegion regionOfRects(const std::vector<QRect>& rects, QSize bounds)
-{
-    const int height = bounds.height();
-    const QRect area(QPoint(0, 0), bounds);
-    if (height <= 0 || bounds.width() <= 0)
-        return {};
-
-    // Spans per row, bucketed by row in one counting pass.
-    std::vector<int> rowStart(static_cast<std::size_t>(height) + 1, 0);
-    std::vector<QRect> clipped;
-    clipped.reserve(rects.size());
-    for (const QRect& r : rects) {
-        const QRect c = r & area;
-        if (c.isEmpty())
-            continue;
-        clipped.push_back(c);
-        for (int y = c.top(); y <= c.bottom(); ++y)
-            ++rowStart[static_cast<std::size_t>(y) + 1];
-    }
-    for (int y = 0; y < height; ++y)
-        rowStart[static_cast<std::size_t>(y) + 1] += rowStart[static_cast<std::size_t>(y)];
-    std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(rowStart.back()));
-    std::vector<int> fill(rowStart.begin(), rowStart.end() - 1);
-    for (const QRect& c : clipped)
-        for (int y = c.top(); y <= c.bottom(); ++y)
-            spans[static_cast<std::size_t>(fill[static_cast<std::size_t>(y)]++)] = {c.left(),
-                                                                                    c.right() + 1};
-
-    // Merge each row's spans, then join equal neighbouring rows into one band.
-    QList<QRect> out;
-    std::vector<std::pair<int, int>> band;
-    std::vector<std::pair<int, int>> row;
-    int bandTop = 0;
-    auto flush = [&](int bandEnd) {
-        for (const auto& [left, right] : band)
-            out.append(QRect(left, bandTop, right - left, bandEnd - bandTop));
-    };
-    for (int y = 0; y < height; ++y) {
-        auto begin = spans.begin() + rowStart[static_cast<std::size_t>(y)];
-        auto end = spans.begin() + rowStart[static_cast<std::size_t>(y) + 1];
-        std::sort(begin, end);
-        row.clear();
-        for (auto it = begin; it != end; ++it) {
-            if (!row.empty() && it->first <= row.back().second)
-                row.back().second = std::max(row.back().second, it->second);
-            else
-                row.push_back(*it);
-        }
-        if (row != band) {
-            flush(y);
-            band.swap(row);
-            bandTop = y;
-        }
-    }
-    flush(height);
-
-    QRegion region;
-    if (!out.isEmpty())
-        region.setRects(out.constData(), static_cast<int>(out.size()));
-    return region;
 }
 
 } // namespace pd

@@ -1,6 +1,11 @@
 // Draws any frame of a fireworks movie at any size. Every frame is computed from the
 // movie's bytes alone (closed-form star paths, the renderer's own seeded generator), so
 // frame N always looks the same, whichever frames were drawn before it.
+//
+// A frame is a layer of light over whatever lies beneath: each star has a bright core, a
+// glow in its colour and a soft dark edge that dims what is behind it, so a red star still
+// stands out on a red screen and a gold one on a photo. The layer is premultiplied ARGB:
+// drawn over a picture (source over), it gives exactly what the room sees.
 #pragma once
 
 #include "media/MovieFormat.h"
@@ -16,10 +21,6 @@
 
 namespace pd {
 
-// How a star dies away. Darken dims it (for pictures and translucent windows); Shrink keeps
-// its colour and makes it smaller, so a window cut to the stars' shapes has no dark fringes.
-enum class FadeStyle { Darken, Shrink };
-
 class MovieRenderer final
 {
 public:
@@ -29,15 +30,14 @@ public:
 
     // Draws the frame into target (Format_ARGB32_Premultiplied), the movie scaled to fit and
     // centred. A transparent background leaves every pixel without a star at alpha 0;
-    // otherwise the background is the movie's background colour.
-    void renderInto(QImage& target, int frame, FadeStyle style, bool transparent) const;
-    // Draws the frame with shrinking stars and returns the region the stars cover, which is
-    // exactly the set of pixels drawn.
-    QRegion renderWithShape(QImage& target, int frame, bool transparent) const;
+    // otherwise the stars are drawn over the movie's background colour.
+    void renderInto(QImage& target, int frame, bool transparent) const;
+    // Draws the frame into a transparent layer that holds the previous frame: only the
+    // previous frame's area is cleared first. Returns the area this frame drew, to be
+    // passed back with the next frame; the screen needs updating in both areas.
+    QRegion renderLayer(QImage& layer, int frame, const QRegion& previous) const;
     // The frame as an opaque picture.
-    QImage renderFrame(int frame, QSize size, FadeStyle style = FadeStyle::Darken) const;
-    // The region the frame's stars cover when drawn with shrinking stars.
-    QRegion frameShape(int frame, QSize size) const;
+    QImage renderFrame(int frame, QSize size) const;
 
 private:
     struct Star
@@ -56,6 +56,16 @@ private:
         float radius = 0;
         float intensity = 0;
         QRgb colour = 0;
+        float shade = 0; // how strongly its dark edge dims what lies beneath (heads only)
+    };
+    // The target's pixels, reached without a call per line.
+    struct Pixels
+    {
+        QRgb* bits = nullptr;
+        qsizetype stride = 0; // pixels from one line to the next
+        int width = 0;
+        int height = 0;
+        QRgb* line(int y) const { return bits + y * stride; }
     };
     struct Placement
     {
@@ -65,26 +75,25 @@ private:
     };
 
     Placement placementFor(QSize size) const;
-    void collectSparks(int frame, const Placement& at, bool withGlow,
-                       std::vector<Spark>& out) const;
+    // The sparks of the frame, and for each shell alive in it the rectangle its sparks touch.
+    void collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
+                       std::vector<QRect>& areas) const;
     void addRocket(const FireworkShell& shell, int frame, const Placement& at,
                    std::vector<Spark>& out) const;
     void addStar(const FireworkShell& shell, const Star& star, float age, int frame, const Placement& at,
                  std::vector<Spark>& out) const;
-    void fillBackground(QImage& target, bool transparent) const;
-    void drawSoft(QImage& target, const Spark& spark) const;
-    static void shapeRects(const Spark& spark, std::vector<QRect>& out);
-    const std::vector<std::uint16_t>& kernel(int quarterPixels) const;
+    QRegion drawSparks(QImage& target, int frame) const;
+    void drawShade(Pixels& target, const Spark& spark) const;
+    void drawLight(Pixels& target, const Spark& spark) const;
+    const std::vector<std::uint16_t>& kernel(int quarterPixels, bool shade) const;
 
     Movie m_movie;
+    float m_framesPerSecond = 30; // of the movie, as a float for the star paths
     std::vector<Star> m_stars;
     std::vector<int> m_firstStar; // index of each shell's first star in m_stars
     std::vector<float> m_lastAge; // frames after the burst when a shell is gone
-    mutable std::vector<std::vector<std::uint16_t>> m_kernels;
+    mutable std::vector<std::vector<std::uint16_t>> m_lightKernels;
+    mutable std::vector<std::vector<std::uint16_t>> m_shadeKernels;
 };
-
-// A region equal to the union of the rectangles, built band by band in one pass rather
-// than by repeated unions, and clipped to bounds.
-QRegion regionOfRects(const std::vector<QRect>& rects, QSize bounds);
 
 } // namespace pd

@@ -22,10 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(writeMovie(*movie) == bytes, "an accepted movie writes back to its bytes");
     const MovieRenderer renderer(*movie);
     const QSize small(64, 48);
+    QImage layer(small, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QRegion drawn;
+    QImage whole(small, QImage::Format_ARGB32_Premultiplied);
     for (const int frame : {0, movie->frameCount / 2, movie->frameCount - 1}) {
         const QImage picture = renderer.renderFrame(frame, small);
         expect(picture.size() == small, "a frame draws at the size asked");
-        renderer.frameShape(frame, small);
+        // Drawn over the previous frame with only its area cleared, a frame is the same as
+        // drawn on a clear layer: no star lies outside the area a frame reports.
+        drawn = renderer.renderLayer(layer, frame, drawn);
+        renderer.renderInto(whole, frame, true);
+        expect(layer == whole, "a frame drawn over the last one equals the frame alone");
     }
     return 0;
 }

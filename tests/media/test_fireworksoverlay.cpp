@@ -20,6 +20,16 @@ private:
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<pd::FireworksOverlay> m_overlay;
 
+    void paintMain(QColor colour)
+    {
+        m_main->setGeometry(0, 0, 1920, 1080);
+        QPalette palette = m_main->palette();
+        palette.setColor(QPalette::Window, colour);
+        m_main->setPalette(palette);
+        m_main->setAutoFillBackground(true);
+        m_main->update();
+    }
+
 private slots:
     void init()
     {
@@ -39,24 +49,37 @@ private slots:
     }
 
     // The announcement's text stays readable: no frame draws a star across the area the draw
-    // asks to keep clear, while the fireworks show around it.
-    void passesAroundTheAnnouncement()
+    // asks to keep clear, while the fireworks show around it. Without a compositor the
+    // overlay shows the main window's own rendering beneath the stars, and follows it when
+    // the main window changes (the button comes back, a photo is replaced).
+    void passesAroundTheAnnouncementOverTheMainWindow()
     {
-        // Half the screen, so that the bursts of any movie meet it within the samples.
-        const QRect announcement(0, 0, 960, 1080);
+        paintMain(QColor(0, 0, 255));
+        // Half the screen (inside the main window's frame), so that the bursts of any movie
+        // meet it within the samples.
+        const QRect announcement(20, 20, 940, 1040);
         m_overlay->keepClear(announcement);
         m_overlay->OpenOverlay();
         QWidget* window = m_overlay->overlayWindow();
         QVERIFY(window);
-        QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::ShapeMask);
+        QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::Backdrop);
         bool starsShown = false;
-        for (int sample = 0; sample < 30; ++sample) {
+        for (int sample = 0; sample < 24; ++sample) {
             QTest::qWait(60);
-            const QRegion shown = window->mask();
-            starsShown = starsShown || !shown.isEmpty();
-            QVERIFY2(!shown.intersects(announcement), qPrintable(QString::number(sample)));
+            const QImage shown = window->grab().toImage();
+            QCOMPARE(shown.size(), QSize(1920, 1080));
+            for (int y = announcement.top(); y <= announcement.bottom(); y += 6)
+                for (int x = announcement.left(); x <= announcement.right(); x += 6)
+                    QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
+                             qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
+            for (int y = 0; y < 1080 && !starsShown; y += 4)
+                for (int x = 960; x < 1920 && !starsShown; x += 4)
+                    starsShown = shown.pixel(x, y) != qRgb(0, 0, 255);
         }
         QVERIFY(starsShown);
+
+        paintMain(QColor(0, 128, 0));
+        QTRY_COMPARE(window->grab().toImage().pixel(30, 30), qRgb(0, 128, 0));
     }
 
     void coversTheScreenWithoutTakingInput()
@@ -75,8 +98,8 @@ private slots:
         QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
         QVERIFY(flags.testFlag(Qt::WindowTransparentForInput));
         QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
-        // Without a compositor here, the window is cut to the stars' shapes.
-        QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::ShapeMask);
+        // Without a compositor here, the window shows the main window beneath the stars.
+        QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::Backdrop);
         auto* player = window->findChild<pd::MoviePlayer*>();
         QVERIFY(player && player->isPlaying());
         QCOMPARE(player->geometry(), window->rect());

@@ -1,7 +1,9 @@
 #include "media/FireworksMovies.h"
 #include "media/MovieRenderer.h"
+#include "tools/photogen/PhotoGenerator.h"
 
-#include <QRandomGenerator>
+#include <QPainter>
+
 #include <QTest>
 
 #include <algorithm>
@@ -81,6 +83,41 @@ int maxFlashesPerSecond(const QList<QImage>& frames, int frameRate)
     return worst;
 }
 
+QImage redScreen(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(255, 0, 0));
+    return image;
+}
+
+// The layer drawn over the picture, as the screen shows it.
+QImage over(const QImage& picture, const QImage& layer)
+{
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, layer);
+    return shown;
+}
+
+// Share of pixels whose colour distance, root mean square over the channels, exceeds 12 %
+// of full scale: how an image comparison with a 12 % fuzz counts changed pixels.
+double changedShare(const QImage& a, const QImage& b)
+{
+    qint64 changed = 0;
+    const double limit = 0.12 * 255 * 0.12 * 255 * 3;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int dr = qRed(la[x]) - qRed(lb[x]);
+            const int dg = qGreen(la[x]) - qGreen(lb[x]);
+            const int db = qBlue(la[x]) - qBlue(lb[x]);
+            changed += dr * dr + dg * dg + db * db > limit;
+        }
+    }
+    return double(changed) / (double(a.width()) * a.height());
+}
+
 QList<QImage> strobe(int period, int count)
 {
     QList<QImage> frames;
@@ -149,45 +186,93 @@ private slots:
         QVERIFY(renderer.renderFrame(51, size) != first);
     }
 
-    // Cut to its shape, the window shows exactly the drawn stars and nothing dark.
-    void shapeIsExactlyTheDrawnPixels_data()
-    {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<int>("frame");
-        QTest::newRow("willow") << 2 << 60;
-        QTest::newRow("crossette") << 5 << 50;
-        QTest::newRow("finale") << 7 << 70;
-    }
-    void shapeIsExactlyTheDrawnPixels()
+    // The player keeps one layer and clears only where the last frame drew: every frame
+    // drawn that way must equal the frame drawn alone, or stars would be left behind.
+    void frameOverTheLastEqualsTheFrameAlone_data() { eachMovie_data(); }
+    void frameOverTheLastEqualsTheFrameAlone()
     {
         QFETCH(int, number);
-        QFETCH(int, frame);
         const pd::MovieRenderer renderer = rendererOf(number);
-        QImage image(640, 360, QImage::Format_ARGB32_Premultiplied);
-        const QRegion shape = renderer.renderWithShape(image, frame, false);
-        QVERIFY(!shape.isEmpty());
-        QCOMPARE(renderer.frameShape(frame, image.size()), shape);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                QCOMPARE(shape.contains(QPoint(x, y)), (image.pixel(x, y) & 0xFFFFFF) != 0);
+        const QSize size(480, 270);
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QImage alone(size, QImage::Format_ARGB32_Premultiplied);
+        QRegion drawn;
+        bool starsSeen = false;
+        for (int frame = 0; frame < renderer.movie().frameCount; frame += 3) {
+            drawn = renderer.renderLayer(layer, frame, drawn);
+            renderer.renderInto(alone, frame, true);
+            QVERIFY2(layer == alone, qPrintable(QString::number(frame)));
+            starsSeen = starsSeen || litPixels(alone) > 0;
+        }
+        QVERIFY(starsSeen);
     }
 
-    void regionEqualsUnionOfRects()
+    // The fireworks fill the screen as the room sees them. Drawn over the red screen at
+    // 1920 x 1080, the share of the screen that visibly changes (by more than 12 % of full
+    // scale, as an image comparison with that fuzz counts it) peaks at 10 % or more and is
+    // 3 % or more on average over the four seconds. Over a festive red and gold picture,
+    // where gold light meets gold, they still change a twentieth of it at their peak.
+    void fillsTheScreen_data()
     {
-        QRandomGenerator random(99);
-        const QSize bounds(300, 200);
-        for (int round = 0; round < 50; ++round) {
-            std::vector<QRect> rects;
-            QRegion expected;
-            const int count = int(random.bounded(200));
-            for (int i = 0; i < count; ++i) {
-                const QRect r(int(random.bounded(-20, 320)), int(random.bounded(-20, 220)),
-                              1 + int(random.bounded(12)), 1 + int(random.bounded(12)));
-                rects.push_back(r);
-                expected |= r & QRect(QPoint(0, 0), bounds);
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("picture");
+        for (int number = 1; number <= pd::kFireworksMovieCount; ++number) {
+            QTest::addRow("movie %d on red", number) << number << false;
+            QTest::addRow("movie %d on a picture", number) << number << true;
+        }
+    }
+    void fillsTheScreen()
+    {
+        QFETCH(int, number);
+        QFETCH(bool, picture);
+#ifdef PRIZEDRAW_ONE_MOVIE_AT_FULL_SIZE
+        if (number != pd::kFireworksMovieCount || picture)
+            QSKIP("measured in the normal build");
+#endif
+        const pd::MovieRenderer renderer = rendererOf(number);
+        const QSize size(1920, 1080);
+        const QImage clean = picture ? pd::festiveBackground(size, 7).convertToFormat(
+                                           QImage::Format_ARGB32_Premultiplied)
+                                     : redScreen(size);
+        double peak = 0;
+        double sum = 0;
+        int samples = 0;
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+        // Every other frame: a thirtieth of a second apart.
+        for (int frame = 0; frame < renderer.movie().frameCount; frame += 2, ++samples) {
+            renderer.renderInto(layer, frame, true);
+            const double share = changedShare(clean, over(clean, layer));
+            peak = std::max(peak, share);
+            sum += share;
+        }
+        const double mean = sum / samples;
+        qInfo("movie %d: peak %.1f %%, mean %.1f %%", number, peak * 100, mean * 100);
+        QVERIFY2(peak >= (picture ? 0.05 : 0.10), qPrintable(QString::number(peak)));
+        QVERIFY2(mean >= 0.03, qPrintable(QString::number(mean)));
+    }
+
+    // Seven shows, not one show seven times: at any moment two movies differ over a good
+    // part of the area their fireworks cover.
+    void moviesDiffer()
+    {
+        const QSize size(320, 180);
+        const QImage clean = redScreen(size);
+        for (int a = 1; a <= pd::kFireworksMovieCount; ++a) {
+            for (int b = a + 1; b <= pd::kFireworksMovieCount; ++b) {
+                const pd::MovieRenderer first = rendererOf(a);
+                const pd::MovieRenderer second = rendererOf(b);
+                double apart = 0;
+                for (int frame : {60, 120, 180}) {
+                    QImage one(size, QImage::Format_ARGB32_Premultiplied);
+                    QImage two(size, QImage::Format_ARGB32_Premultiplied);
+                    first.renderInto(one, frame, true);
+                    second.renderInto(two, frame, true);
+                    apart += changedShare(over(clean, one), over(clean, two));
+                }
+                QVERIFY2(apart / 3 >= 0.03, qPrintable(QStringLiteral("%1 and %2: %3")
+                                                           .arg(a).arg(b).arg(apart / 3)));
             }
-            const QRegion built = pd::regionOfRects(rects, bounds);
-            QVERIFY((built ^ expected).isEmpty());
         }
     }
 

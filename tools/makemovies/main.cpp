@@ -1,10 +1,13 @@
 // Writes the seven fireworks movies that the program carries: makemovies <folder>.
-// Each is about four seconds at 30 frames a second, drawn for 1920 x 1080 on black.
+// Each is four seconds at 60 frames a second, drawn for 1920 x 1080 on black. The shells
+// burst across the whole width and the upper three quarters of the screen, each about a
+// third of the screen's height across at its widest, several alight at any moment.
 
 #include "media/MovieFormat.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 
 #include <cstdio>
 
@@ -15,123 +18,192 @@ using pd::Movie;
 using pd::MovieColour;
 using pd::FireworkShell;
 
-constexpr MovieColour kRed{255, 60, 40};
-constexpr MovieColour kGold{255, 190, 70};
-constexpr MovieColour kBlue{70, 130, 255};
-constexpr MovieColour kGreen{80, 255, 110};
-constexpr MovieColour kPurple{200, 90, 255};
-constexpr MovieColour kWhite{255, 245, 230};
-constexpr MovieColour kSilver{210, 220, 255};
-constexpr MovieColour kOrange{255, 130, 30};
-constexpr MovieColour kCyan{60, 230, 255};
-constexpr MovieColour kPink{255, 100, 190};
+// Colours that stand out on a red screen and on photos; red itself only as a second colour,
+// where the star's white core and dark edge carry it.
+constexpr MovieColour kRed{255, 70, 60};
+constexpr MovieColour kGold{255, 200, 60};
+constexpr MovieColour kBlue{90, 150, 255};
+constexpr MovieColour kGreen{90, 255, 120};
+constexpr MovieColour kPurple{190, 110, 255};
+constexpr MovieColour kWhite{255, 250, 235};
+constexpr MovieColour kSilver{215, 225, 255};
+constexpr MovieColour kOrange{255, 150, 40};
+constexpr MovieColour kCyan{80, 230, 255};
+constexpr MovieColour kPink{255, 130, 210};
 
-struct Shot
+constexpr int kFrameRate = 60;
+constexpr int kFrames = 240;
+
+// How each kind of shell is made: stars, speed for a burst a third of the screen high
+// across, burn time and climb.
+struct Kind
 {
-    int launch;
-    int rise;
-    int x;
-    int y;
     BurstType type;
-    MovieColour first;
-    MovieColour second;
     int particles;
     int speed;
     int life;
+    int rise;
 };
 
-Movie movieOf(int number, std::initializer_list<Shot> shots)
+constexpr Kind kPeony{BurstType::Peony, 200, 350, 96, 36};
+constexpr Kind kWillow{BurstType::Willow, 200, 460, 150, 40};
+constexpr Kind kRing{BurstType::Ring, 120, 330, 90, 34};
+constexpr Kind kPalm{BurstType::Palm, 24, 300, 100, 44};
+constexpr Kind kCrossette{BurstType::Crossette, 44, 320, 100, 36};
+constexpr Kind kChrysanthemum{BurstType::Chrysanthemum, 220, 380, 108, 38};
+constexpr Kind kCrackle{BurstType::Crackle, 240, 400, 100, 36};
+
+struct Shot
+{
+    double second; // launch time
+    int x;
+    int y;
+    Kind kind;
+    MovieColour first;
+    MovieColour second_;
+    double size = 1.0; // share of the kind's speed and stars
+};
+
+// A small generator of its own, so the movies never change with a library's.
+class Steps
+{
+public:
+    explicit Steps(unsigned seed) : m_state(seed) {}
+    int between(int low, int high)
+    {
+        m_state = m_state * 1103515245u + 12345u;
+        return low + static_cast<int>((m_state >> 8) % static_cast<unsigned>(high - low + 1));
+    }
+
+private:
+    unsigned m_state;
+};
+
+// Burst points spread over the sky: the width cut in columns visited in a shuffled order,
+// so that successive shells land far apart, at heights over the upper three quarters.
+QList<QPoint> spread(int count, unsigned seed)
+{
+    Steps steps(seed);
+    constexpr int columns = 7;
+    static const int order[columns] = {3, 0, 5, 2, 6, 1, 4};
+    QList<QPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const int column = order[(i + static_cast<int>(seed)) % columns];
+        const int x = 180 + column * 260 + steps.between(-70, 70);
+        const int y = (i % 2 == 0 ? 200 : 440) + steps.between(-60, 120);
+        points.append(QPoint(x, y));
+    }
+    return points;
+}
+
+Movie movieOf(int number, const QList<Shot>& shots)
 {
     Movie movie;
     movie.width = 1920;
     movie.height = 1080;
-    movie.frameRate = 30;
-    movie.frameCount = 120;
+    movie.frameRate = kFrameRate;
+    movie.frameCount = kFrames;
     movie.background = {0, 0, 0};
     movie.gravity = 160;
     int index = 0;
     for (const Shot& shot : shots) {
         FireworkShell shell;
-        shell.launchFrame = shot.launch;
-        shell.riseFrames = shot.rise;
+        shell.launchFrame = static_cast<int>(shot.second * kFrameRate);
+        shell.riseFrames = shot.kind.rise;
         shell.x = shot.x;
         shell.y = shot.y;
-        shell.type = shot.type;
+        shell.type = shot.kind.type;
         shell.first = shot.first;
-        shell.second = shot.second;
-        shell.particles = shot.particles;
-        shell.speed = shot.speed;
-        shell.lifeFrames = shot.life;
+        shell.second = shot.second_;
+        shell.particles = static_cast<int>(shot.kind.particles * shot.size);
+        shell.speed = static_cast<int>(shot.kind.speed * shot.size);
+        shell.lifeFrames = shot.kind.life;
         shell.seed = static_cast<std::uint32_t>(number * 100003 + ++index * 7919);
         movie.shells.append(shell);
     }
     return movie;
 }
 
+// Shells of the kinds and colours given, launched one after another at the interval over
+// the spread points.
+QList<Shot> volley(int count, double from, double every, unsigned seed,
+                   const QList<Kind>& kinds, const QList<std::pair<MovieColour, MovieColour>>& colours)
+{
+    const QList<QPoint> points = spread(count, seed);
+    QList<Shot> shots;
+    for (int i = 0; i < count; ++i) {
+        const auto& [first, second] = colours[i % colours.size()];
+        shots.append({from + every * i, points[i].x(), points[i].y(), kinds[i % kinds.size()],
+                      first, second});
+    }
+    return shots;
+}
+
 QList<Movie> allMovies()
 {
-    const BurstType peony = BurstType::Peony;
-    const BurstType willow = BurstType::Willow;
-    const BurstType ring = BurstType::Ring;
-    const BurstType palm = BurstType::Palm;
-    const BurstType crossette = BurstType::Crossette;
-    const BurstType chrysanthemum = BurstType::Chrysanthemum;
-    const BurstType crackle = BurstType::Crackle;
-    return {
-        // 1: peony bursts in many colours across the sky.
-        movieOf(1, {{0, 22, 520, 360, peony, kRed, kGold, 170, 420, 45},
-                    {8, 24, 1380, 300, peony, kBlue, kSilver, 170, 420, 45},
-                    {20, 20, 960, 420, peony, kGreen, kGold, 160, 400, 45},
-                    {34, 24, 700, 260, peony, kPurple, kPink, 170, 430, 45},
-                    {46, 22, 1250, 450, peony, kGold, kRed, 160, 400, 45},
-                    {58, 20, 960, 290, peony, kCyan, kWhite, 180, 440, 42}}),
-        // 2: golden willows drooping slowly.
-        movieOf(2, {{0, 24, 960, 300, willow, kGold, kOrange, 200, 380, 70},
-                    {16, 24, 560, 380, willow, kGold, kWhite, 170, 340, 66},
-                    {30, 24, 1360, 360, willow, kGold, kOrange, 170, 340, 62}}),
-        // 3: rings at different tilts, each with a small heart.
-        movieOf(3, {{0, 20, 600, 340, ring, kCyan, kCyan, 90, 380, 45},
-                    {0, 20, 600, 340, peony, kWhite, kSilver, 40, 120, 35},
-                    {12, 22, 1320, 300, ring, kPink, kPink, 90, 380, 45},
-                    {12, 22, 1320, 300, peony, kGold, kGold, 40, 120, 35},
-                    {26, 20, 960, 420, ring, kGreen, kGreen, 100, 420, 45},
-                    {40, 22, 420, 480, ring, kGold, kGold, 80, 340, 42},
-                    {52, 20, 1500, 460, ring, kPurple, kPurple, 80, 340, 42},
-                    {62, 20, 960, 260, ring, kRed, kRed, 110, 440, 42}}),
-        // 4: palm trees: a visible trunk, then a few heavy fronds.
-        movieOf(4, {{0, 30, 960, 320, palm, kGold, kOrange, 10, 520, 50},
-                    {20, 30, 560, 380, palm, kGreen, kGold, 9, 480, 48},
-                    {36, 30, 1360, 360, palm, kOrange, kRed, 10, 500, 48},
-                    {56, 26, 960, 420, palm, kSilver, kWhite, 8, 440, 44}}),
-        // 5: crackling crossettes: comets that split in four, and crackling peonies.
-        movieOf(5, {{0, 22, 760, 340, crossette, kWhite, kRed, 18, 480, 50},
-                    {10, 22, 1200, 300, crossette, kGold, kGreen, 18, 480, 50},
-                    {24, 20, 960, 420, crackle, kGold, kGold, 130, 300, 50},
-                    {36, 22, 480, 400, crossette, kSilver, kBlue, 16, 440, 48},
-                    {46, 22, 1440, 380, crackle, kWhite, kWhite, 120, 300, 48},
-                    {58, 20, 960, 280, crossette, kWhite, kPurple, 18, 460, 46}}),
-        // 6: chrysanthemums whose long-tailed stars change colour.
-        movieOf(6, {{0, 26, 720, 340, chrysanthemum, kSilver, kRed, 260, 460, 55},
-                    {22, 26, 1240, 320, chrysanthemum, kGold, kGreen, 260, 460, 55},
-                    {44, 24, 960, 440, chrysanthemum, kWhite, kBlue, 160, 340, 50}}),
-        // 7: the finale: many shells of every kind in quick succession.
-        movieOf(7, {{0, 18, 420, 360, peony, kRed, kGold, 110, 360, 40},
-                    {4, 20, 1500, 340, peony, kBlue, kSilver, 110, 360, 40},
-                    {8, 20, 960, 300, chrysanthemum, kGold, kRed, 150, 420, 44},
-                    {14, 18, 700, 440, ring, kGreen, kGreen, 70, 320, 38},
-                    {18, 18, 1220, 440, ring, kPink, kPink, 70, 320, 38},
-                    {22, 22, 300, 260, willow, kGold, kOrange, 110, 300, 56},
-                    {26, 22, 1620, 260, willow, kGold, kOrange, 110, 300, 56},
-                    {30, 20, 960, 460, crossette, kWhite, kCyan, 16, 420, 44},
-                    {34, 18, 560, 300, crackle, kGold, kWhite, 90, 280, 44},
-                    {38, 18, 1360, 300, crackle, kGold, kWhite, 90, 280, 44},
-                    {42, 22, 960, 240, palm, kOrange, kGold, 10, 460, 44},
-                    {46, 18, 760, 380, peony, kPurple, kPink, 110, 360, 40},
-                    {50, 18, 1160, 380, peony, kCyan, kWhite, 110, 360, 40},
-                    {56, 20, 960, 320, peony, kRed, kWhite, 140, 420, 40},
-                    {60, 20, 520, 420, ring, kGold, kGold, 70, 320, 36},
-                    {64, 20, 1400, 420, ring, kBlue, kBlue, 70, 320, 36}}),
-    };
+    QList<Movie> movies;
+    // 1: peonies in many colours all over the sky.
+    movies.append(movieOf(1, volley(16, 0.0, 0.19, 1, {kPeony},
+                                    {{kGold, kWhite}, {kCyan, kSilver}, {kGreen, kGold},
+                                     {kPink, kWhite}, {kBlue, kSilver}, {kPurple, kPink},
+                                     {kWhite, kGold}, {kOrange, kGold}})));
+    // 2: golden willows drooping slowly, with white ones between.
+    movies.append(movieOf(2, volley(16, 0.0, 0.17, 2, {kWillow},
+                                    {{kGold, kOrange}, {kWhite, kGold}, {kSilver, kWhite},
+                                     {kGold, kWhite}})));
+    // 3: tilted rings, each with a small heart of another colour.
+    {
+        QList<Shot> shots = volley(16, 0.0, 0.18, 3, {kRing},
+                                   {{kCyan, kCyan}, {kPink, kPink}, {kGreen, kGreen},
+                                    {kGold, kGold}, {kPurple, kPurple}, {kWhite, kWhite}});
+        const qsizetype rings = shots.size();
+        for (qsizetype i = 0; i < rings; ++i) {
+            Shot heart = shots[i];
+            heart.kind = kPeony;
+            heart.first = i % 2 ? kWhite : kGold;
+            heart.second_ = kSilver;
+            heart.size = 0.5;
+            shots.append(heart);
+        }
+        movies.append(movieOf(3, shots));
+    }
+    // 4: palm trees: a visible trunk, heavy fronds, and a golden crown inside.
+    {
+        QList<Shot> shots = volley(16, 0.0, 0.17, 4, {kPalm},
+                                   {{kGold, kOrange}, {kGreen, kGold}, {kOrange, kRed},
+                                    {kSilver, kWhite}, {kCyan, kWhite}});
+        const qsizetype palms = shots.size();
+        for (qsizetype i = 0; i < palms; ++i) {
+            Shot crown = shots[i];
+            crown.kind = kChrysanthemum;
+            crown.first = kGold;
+            crown.second_ = kWhite;
+            crown.size = 0.8;
+            shots.append(crown);
+        }
+        movies.append(movieOf(4, shots));
+    }
+    // 5: crossettes that split in four, between crackling peonies.
+    movies.append(movieOf(5, volley(20, 0.0, 0.15, 5, {kCrossette, kCrackle},
+                                    {{kWhite, kRed}, {kGold, kGold}, {kGold, kGreen},
+                                     {kWhite, kWhite}, {kSilver, kBlue}, {kGold, kWhite},
+                                     {kWhite, kPurple}, {kGold, kGold}})));
+    // 6: chrysanthemums whose long-tailed stars change colour.
+    movies.append(movieOf(6, volley(14, 0.0, 0.22, 6, {kChrysanthemum},
+                                    {{kSilver, kRed}, {kGold, kGreen}, {kWhite, kBlue},
+                                     {kGold, kPurple}, {kSilver, kCyan}})));
+    // 7: the finale: shells of every kind in quick succession.
+    {
+        QList<Shot> shots =
+            volley(36, 0.0, 0.085, 7,
+                   {kPeony, kChrysanthemum, kRing, kWillow, kCrossette, kCrackle, kPalm},
+                   {{kGold, kWhite}, {kCyan, kSilver}, {kPink, kWhite}, {kGreen, kGold},
+                    {kWhite, kRed}, {kBlue, kSilver}, {kPurple, kPink}, {kOrange, kGold}});
+        for (Shot& shot : shots)
+            shot.size = 0.75;
+        movies.append(movieOf(7, shots));
+    }
+    return movies;
 }
 
 } // namespace
