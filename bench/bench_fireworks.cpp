@@ -8,12 +8,17 @@
 #include "bench/BenchFigures.h"
 #include "media/FireworksMovies.h"
 #include "media/FireworksOverlay.h"
+#include "media/MoviePlayer.h"
 #include "media/MovieRenderer.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
+#include "tools/photogen/PhotoGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -65,12 +70,105 @@ void print(const char* name, double value)
     bench::print(name, value, "ms", 2);
 }
 
+// The main screen beneath the fireworks: a festive picture over the whole screen.
+class PictureScreen final : public QWidget
+{
+public:
+    explicit PictureScreen(QSize size) : m_picture(pd::festiveBackground(size, 7)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
+// The overlay on a real screen: frames painted a second as the player counts them, and
+// different pictures a second as another X client sees them (screen_sampler, beside this
+// program), and the gaps of a 30 ms timer like the roll's meanwhile; over four openings.
+int screenRates(const QSize size, const QString& sampler)
+{
+    QTemporaryDir work;
+    BenchDesktop desktop;
+    desktop.screen = size;
+    desktop.work = work.path() + QStringLiteral("/cache");
+    pd::Random random;
+    PictureScreen mainWindow(size);
+    mainWindow.setWindowFlags(Qt::FramelessWindowHint);
+    mainWindow.setGeometry(QRect(QPoint(0, 0), size));
+    mainWindow.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    pd::FireworksOverlay overlay(&mainWindow, random, desktop);
+    std::vector<double> inside;
+    std::vector<double> outside;
+    std::vector<double> late;
+    for (int round = 0; round < 4; ++round) {
+        QProcess watcher;
+        watcher.start(sampler, {QStringLiteral("3.5")});
+        watcher.waitForStarted();
+        overlay.OpenOverlay();
+        auto* player = overlay.overlayWindow()->findChild<pd::MoviePlayer*>();
+        QElapsedTimer clock;
+        clock.start();
+        // The roll's pace: a 30 ms timer whose gaps are recorded.
+        QTimer roll;
+        roll.setTimerType(Qt::PreciseTimer);
+        qint64 last = 0;
+        QObject::connect(&roll, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (last > 0)
+                late.push_back(double(now - last));
+            last = now;
+        });
+        roll.start(30);
+        // The first quarter second is the overlay opening; the rate is measured after it.
+        while (clock.elapsed() < 250)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int from = player->framesPainted();
+        const qint64 fromMs = clock.elapsed();
+        while (clock.elapsed() < 3750)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        inside.push_back(double(player->framesPainted() - from) * 1000.0 /
+                         double(clock.elapsed() - fromMs));
+        roll.stop();
+        overlay.CloseOverlay();
+        watcher.waitForFinished(5000);
+        const QList<QByteArray> words = watcher.readAllStandardOutput().split(' ');
+        if (words.size() >= 2)
+            outside.push_back(words[1].toDouble());
+        QApplication::processEvents();
+    }
+    bench::print("fireworks_screen_frames_inside", bench::percentile(inside, 0.5), "fps", 1);
+    if (!outside.empty())
+        bench::print("fireworks_screen_pictures_outside", bench::percentile(outside, 0.5), "fps", 1);
+    bench::print("fireworks_screen_roll_tick_gap_median", bench::percentile(late, 0.5), "ms", 1);
+    bench::print("fireworks_screen_roll_tick_gap_p99", bench::percentile(late, 0.99), "ms", 1);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QSize size(1920, 1080);
+    if (app.arguments().contains(QStringLiteral("--screen"))) {
+        if (QGuiApplication::platformName() != u"xcb") {
+            QTextStream(stderr) << "bench_fireworks --screen needs an X display\n";
+            return 1;
+        }
+        return screenRates(QGuiApplication::primaryScreen()->size(),
+                           QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/screen_sampler"));
+    }
 
     std::vector<double> frameMs;
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);

@@ -346,8 +346,11 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 if (intensity <= 0.02f)
                     continue;
                 // The glow in the star's colour with its dark edge, and a nearly white core.
+                // The edge comes in as the stars spread, so a burst never starts as a dark
+                // disc.
+                const float spread = std::min(1.0f, a / (0.12f * fps));
                 out.push_back({sx, sy, radius * at.scale, intensity * 0.85f, colour,
-                               look.shade});
+                               look.shade * spread});
                 out.push_back({sx, sy, radius * kCoreShare * at.scale, intensity,
                                blend(colour, kWhite, 0.7f), 0.0f});
             } else {

@@ -43,9 +43,10 @@ shot() {
     echo "$out/$1.png"
 }
 
-# One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only).
+# One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only)
+# [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)].
 one_screen() {
-    local width=$1 height=$2 scale=$3 name=$4 guide=$5
+    local width=$1 height=$2 scale=$3 name=$4 guide=$5 compositor=${6:-0}
     local n display program wm server
     n=$(free_display)
     display=":$n"
@@ -56,8 +57,16 @@ one_screen() {
     DISPLAY=$display openbox >/dev/null 2>&1 &
     wm=$!
     pids+=("$wm")
+    local composer="" suffix=""
+    if [ "$compositor" = 1 ]; then
+        DISPLAY=$display xcompmgr >/dev/null 2>&1 &
+        composer=$!
+        pids+=("$composer")
+        suffix="-compositor"
+        guide=0
+    fi
 
-    local event="$work/event-$name"
+    local event="$work/event-$name$suffix"
     # Laid out for the screen in logical pixels, as the program sees it.
     "$root/tools/make-demo-event.sh" "$build" "$event" "$((width / scale))x$((height / scale))" \
         >/dev/null
@@ -71,7 +80,7 @@ one_screen() {
     window=$(wait_window "现场抽奖")
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     sleep 1.5
-    shot "$name-01-start"
+    [ "$compositor" = 1 ] || shot "$name-01-start"
 
     # Places in device pixels: the chooser stands 45 logical pixels above the screen's foot.
     local lh=$((height / scale))
@@ -86,10 +95,10 @@ one_screen() {
     sleep 1.2
     [ "$guide" = 1 ] && shot "$name-03-rolling"
     xdotool key Return # Stop: the winner, then fireworks for four seconds
-    sleep 1.0
-    shot "$name-04-fireworks"
-    sleep 4.0
-    shot "$name-05-winner"
+    sleep 1.6 # the shows are at their fullest from about one and a half seconds
+    shot "$name-04-fireworks$suffix"
+    sleep 3.4
+    [ "$compositor" = 1 ] || shot "$name-05-winner"
 
     if [ "$guide" = 1 ]; then
         # The operator's menu opens on a right press on the background.
@@ -111,11 +120,12 @@ one_screen() {
         shot "$name-08-settings"
     fi
 
-    kill "$program" "$wm" "$server" 2>/dev/null || true
-    wait "$program" "$wm" "$server" 2>/dev/null || true
+    kill "$program" $composer "$wm" "$server" 2>/dev/null || true
+    wait "$program" $composer "$wm" "$server" 2>/dev/null || true
     unset DISPLAY
 }
 
 one_screen 1366 768 1 1366x768 1
 one_screen 1920 1080 1 1920x1080 0
+one_screen 1920 1080 1 1920x1080 0 1
 one_screen 3840 2160 2 3840x2160-scale2 0

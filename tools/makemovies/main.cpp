@@ -45,13 +45,13 @@ struct Kind
     int rise;
 };
 
-constexpr Kind kPeony{BurstType::Peony, 200, 350, 96, 36};
-constexpr Kind kWillow{BurstType::Willow, 200, 460, 150, 40};
-constexpr Kind kRing{BurstType::Ring, 120, 330, 90, 34};
-constexpr Kind kPalm{BurstType::Palm, 24, 300, 100, 44};
-constexpr Kind kCrossette{BurstType::Crossette, 44, 320, 100, 36};
-constexpr Kind kChrysanthemum{BurstType::Chrysanthemum, 220, 380, 108, 38};
-constexpr Kind kCrackle{BurstType::Crackle, 240, 400, 100, 36};
+constexpr Kind kPeony{BurstType::Peony, 200, 460, 96, 36};
+constexpr Kind kWillow{BurstType::Willow, 200, 600, 150, 40};
+constexpr Kind kRing{BurstType::Ring, 120, 430, 90, 34};
+constexpr Kind kPalm{BurstType::Palm, 24, 390, 100, 44};
+constexpr Kind kCrossette{BurstType::Crossette, 44, 420, 100, 36};
+constexpr Kind kChrysanthemum{BurstType::Chrysanthemum, 220, 490, 108, 38};
+constexpr Kind kCrackle{BurstType::Crackle, 240, 520, 100, 36};
 
 struct Shot
 {
