@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop \
-  >/dev/null
+  screen_sampler >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
 roll_args=()
@@ -37,3 +37,25 @@ done
 "$build/bench/bench_settings"
 "$build/bench/bench_stop" "${stop_args[@]}"
 "$build/bench/bench_fireworks" | grep '^bench '
+
+# The fireworks on a real 1920 x 1080 X screen (Xvfb with openbox), without and then with a
+# compositing manager: frames painted a second inside the program, different pictures a
+# second seen by another X client, and the gaps of a 30 ms timer meanwhile.
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  for n in $(seq 140 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=":$n" openbox >/dev/null 2>&1 &
+  sleep 1
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen | grep '^bench '
+  if command -v xcompmgr >/dev/null; then
+    DISPLAY=":$n" xcompmgr >/dev/null 2>&1 &
+    sleep 1
+    DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen | grep '^bench ' |
+      sed 's/fireworks_screen_/fireworks_screen_compositor_/'
+  fi
+fi

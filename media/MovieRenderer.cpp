@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace pd {
 
@@ -67,6 +68,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kCoreShare = 0.42f;
 constexpr float kShadeReach = 1.7f;
 constexpr float kShadeDepth = 0.85f;
+// Frames this busy are drawn in two bands at once.
+constexpr std::size_t kSparksForTwoThreads = 2000;
+constexpr qint64 kPixelsForTwoThreads = 640 * 360;
 // A fading star is dim enough to need no dark edge.
 constexpr float kShadeFrom = 0.25f;
 
@@ -365,60 +369,89 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
     }
 }
 
-const std::vector<std::uint16_t>& MovieRenderer::kernel(int quarterPixels, bool shade) const
+const MovieRenderer::Kernel& MovieRenderer::kernel(int quarterPixels, bool shade) const
 {
     auto& kernels = shade ? m_shadeKernels : m_lightKernels;
     if (kernels.empty())
         kernels.resize(kMaxKernelQuarters + 1);
-    std::vector<std::uint16_t>& k = kernels[static_cast<std::size_t>(quarterPixels)];
-    if (k.empty()) {
+    Kernel& k = kernels[static_cast<std::size_t>(quarterPixels)];
+    if (k.weights.empty()) {
         const float r = static_cast<float>(quarterPixels) / 4.0f;
-        const int reach = reachOf(quarterPixels);
-        const int side = 2 * reach + 1;
-        k.resize(static_cast<std::size_t>(side * side));
-        for (int dy = -reach; dy <= reach; ++dy) {
-            for (int dx = -reach; dx <= reach; ++dx) {
+        k.reach = reachOf(quarterPixels);
+        const int side = 2 * k.reach + 1;
+        k.weights.resize(static_cast<std::size_t>(side * side));
+        k.spans.resize(static_cast<std::size_t>(side), {side, -1});
+        for (int dy = -k.reach; dy <= k.reach; ++dy) {
+            for (int dx = -k.reach; dx <= k.reach; ++dx) {
                 const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
                 const float near = std::max(0.0f, 1.0f - d / (r + 0.5f));
                 // Light falls off quickly from the centre; the dark edge is a soft disc.
                 const float v = shade ? std::pow(near, 0.6f) : std::pow(near, 2.2f);
-                k[static_cast<std::size_t>((dy + reach) * side + dx + reach)] =
-                    static_cast<std::uint16_t>(v * 256.0f);
+                const auto weight = static_cast<std::uint16_t>(v * 256.0f);
+                const int column = dx + k.reach;
+                k.weights[static_cast<std::size_t>((dy + k.reach) * side + column)] = weight;
+                if (weight != 0) {
+                    auto& [first, last] = k.spans[static_cast<std::size_t>(dy + k.reach)];
+                    first = std::min(first, column);
+                    last = std::max(last, column);
+                }
             }
         }
     }
     return k;
 }
 
+namespace {
+
+// The part of a kernel row that lies on the target: columns of the kernel, and the pixel
+// the first of them falls on.
+struct RowSpan
+{
+    int first = 0;
+    int last = -1;
+    int x = 0;
+};
+
+// Channel bytes of a premultiplied ARGB pixel in memory.
+constexpr int kBlue = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0 : 3;
+constexpr int kGreen = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 2;
+constexpr int kRed = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1;
+constexpr int kAlpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+
+RowSpan clipped(std::pair<int, int> span, int left, int width)
+{
+    RowSpan out;
+    out.first = std::max(span.first, -left);
+    out.last = std::min(span.second, width - 1 - left);
+    out.x = left + out.first;
+    return out;
+}
+
+} // namespace
+
 void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
 {
-    const int quarters = quartersOf(std::max(1.0f, spark.radius * kShadeReach));
-    const std::vector<std::uint16_t>& k = kernel(quarters, true);
-    const int reach = reachOf(quarters);
-    const int side = 2 * reach + 1;
-    const int cx = static_cast<int>(std::lround(spark.x));
-    const int cy = static_cast<int>(std::lround(spark.y));
-    const int x0 = std::max(0, cx - reach);
-    const int x1 = std::min(target.width - 1, cx + reach);
-    const int y0 = std::max(0, cy - reach);
-    const int y1 = std::min(target.height - 1, cy + reach);
-    if (x0 > x1 || y0 > y1)
-        return;
+    const Kernel& k = kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
+    const int side = 2 * k.reach + 1;
+    const int left = static_cast<int>(std::lround(spark.x)) - k.reach;
+    const int top = static_cast<int>(std::lround(spark.y)) - k.reach;
     const int strength = static_cast<int>(
         std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
-    for (int y = y0; y <= y1; ++y) {
-        auto* line = target.line(y);
-        const std::uint16_t* row = k.data() + (y - cy + reach) * side;
-        for (int x = x0; x <= x1; ++x) {
-            const int w = (row[x - cx + reach] * strength) >> 8;
-            if (w == 0)
-                continue;
-            // Black laid over the pixel with opacity w: colours dim, alpha grows towards
-            // opaque, so drawn over a picture it darkens the picture there.
-            const QRgb p = line[x];
-            const int keep = 256 - w;
-            line[x] = qRgba((qRed(p) * keep) >> 8, (qGreen(p) * keep) >> 8,
-                            (qBlue(p) * keep) >> 8, qAlpha(p) + (((255 - qAlpha(p)) * w) >> 8));
+    for (int row = std::max(0, target.firstRow - top); row < side && top + row < target.height;
+         ++row) {
+        const RowSpan span = clipped(k.spans[static_cast<std::size_t>(row)], left, target.width);
+        auto* px = reinterpret_cast<std::uint8_t*>(target.line(top + row) + span.x);
+        const std::uint16_t* weights = k.weights.data() + row * side + span.first;
+        // Black laid over each pixel with opacity w: colours dim, alpha grows towards
+        // opaque, so drawn over a picture it darkens the picture there. Byte by byte, in
+        // a loop the compiler can vectorise.
+        for (int i = 0; i <= span.last - span.first; ++i, px += 4) {
+            const unsigned w = (unsigned(weights[i]) * unsigned(strength)) >> 8;
+            const unsigned keep = 256 - w;
+            px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
+            px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
+            px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
+            px[kAlpha] = static_cast<std::uint8_t>(px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
         }
     }
 }
@@ -431,36 +464,27 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
         intensity *= std::max(0.3f, radius);
         radius = 1.0f;
     }
-    const int quarters = quartersOf(radius);
-    const std::vector<std::uint16_t>& k = kernel(quarters, false);
-    const int reach = reachOf(quarters);
-    const int side = 2 * reach + 1;
-    const int cx = static_cast<int>(std::lround(spark.x));
-    const int cy = static_cast<int>(std::lround(spark.y));
-    const int x0 = std::max(0, cx - reach);
-    const int x1 = std::min(target.width - 1, cx + reach);
-    const int y0 = std::max(0, cy - reach);
-    const int y1 = std::min(target.height - 1, cy + reach);
-    if (x0 > x1 || y0 > y1)
-        return;
-    const int strength = static_cast<int>(std::clamp(intensity, 0.0f, 1.0f) * 256.0f);
-    const int red = qRed(spark.colour);
-    const int green = qGreen(spark.colour);
-    const int blue = qBlue(spark.colour);
-    for (int y = y0; y <= y1; ++y) {
-        auto* line = target.line(y);
-        const std::uint16_t* row = k.data() + (y - cy + reach) * side;
-        for (int x = x0; x <= x1; ++x) {
-            const int w = (row[x - cx + reach] * strength) >> 8;
-            if (w == 0)
-                continue;
-            const QRgb p = line[x];
-            // Additive light on premultiplied pixels: alpha grows at least as fast as any
-            // colour channel, so the pixel stays valid premultiplied.
-            line[x] = qRgba(std::min(255, qRed(p) + ((red * w) >> 8)),
-                            std::min(255, qGreen(p) + ((green * w) >> 8)),
-                            std::min(255, qBlue(p) + ((blue * w) >> 8)),
-                            std::min(255, qAlpha(p) + ((255 * w) >> 8)));
+    const Kernel& k = kernel(quartersOf(radius), false);
+    const int side = 2 * k.reach + 1;
+    const int left = static_cast<int>(std::lround(spark.x)) - k.reach;
+    const int top = static_cast<int>(std::lround(spark.y)) - k.reach;
+    const unsigned strength = static_cast<unsigned>(std::clamp(intensity, 0.0f, 1.0f) * 256.0f);
+    const unsigned blue = qBlue(spark.colour);
+    const unsigned green = qGreen(spark.colour);
+    const unsigned red = qRed(spark.colour);
+    for (int row = std::max(0, target.firstRow - top); row < side && top + row < target.height;
+         ++row) {
+        const RowSpan span = clipped(k.spans[static_cast<std::size_t>(row)], left, target.width);
+        auto* px = reinterpret_cast<std::uint8_t*>(target.line(top + row) + span.x);
+        const std::uint16_t* weights = k.weights.data() + row * side + span.first;
+        // Additive light on premultiplied pixels: alpha grows at least as fast as any
+        // colour channel, so the pixel stays valid premultiplied.
+        for (int i = 0; i <= span.last - span.first; ++i, px += 4) {
+            const unsigned w = (unsigned(weights[i]) * strength) >> 8;
+            px[kBlue] = static_cast<std::uint8_t>(std::min(255u, px[kBlue] + ((blue * w) >> 8)));
+            px[kGreen] = static_cast<std::uint8_t>(std::min(255u, px[kGreen] + ((green * w) >> 8)));
+            px[kRed] = static_cast<std::uint8_t>(std::min(255u, px[kRed] + ((red * w) >> 8)));
+            px[kAlpha] = static_cast<std::uint8_t>(std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
         }
     }
 }
@@ -470,15 +494,44 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
     std::vector<Spark> sparks;
     std::vector<QRect> areas;
     collectSparks(frame, placementFor(target.size()), sparks, areas);
+    const auto shaded = [](const Spark& spark) {
+        return spark.shade > 0.0f && spark.intensity >= kShadeFrom;
+    };
+    // Every kernel the frame needs is made here, before any drawing shares the cache.
+    for (const Spark& spark : sparks) {
+        if (shaded(spark))
+            kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
+        kernel(quartersOf(std::max(1.0f, spark.radius)), false);
+    }
     // Every dark edge first, then every light: a star's edge never dims another's glow, and
     // the result does not depend on the order of the stars.
-    Pixels pixels{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / 4,
-                  target.width(), target.height()};
-    for (const Spark& spark : sparks)
-        if (spark.shade > 0.0f && spark.intensity >= kShadeFrom)
-            drawShade(pixels, spark);
-    for (const Spark& spark : sparks)
-        drawLight(pixels, spark);
+    const auto drawRows = [&](int firstRow, int endRow) {
+        Pixels pixels{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / 4,
+                      target.width(), endRow, firstRow};
+        for (const Spark& spark : sparks)
+            if (shaded(spark))
+                drawShade(pixels, spark);
+        for (const Spark& spark : sparks)
+            drawLight(pixels, spark);
+    };
+    target.bits(); // detached here, not inside the threads
+    if (sparks.size() < kSparksForTwoThreads ||
+        qint64(target.width()) * target.height() < kPixelsForTwoThreads) {
+        drawRows(0, target.height());
+    } else {
+        // Two bands with about as many sparks each, drawn at once on two cores; each pixel
+        // is drawn by one of them in the same order, so the picture is the same.
+        std::vector<float> heights;
+        heights.reserve(sparks.size());
+        for (const Spark& spark : sparks)
+            heights.push_back(spark.y);
+        auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+        std::nth_element(heights.begin(), middle, heights.end());
+        const int split = std::clamp(static_cast<int>(*middle), 0, target.height());
+        std::thread lower(drawRows, split, target.height());
+        drawRows(0, split);
+        lower.join();
+    }
     QRegion drawn;
     const QRect bounds = target.rect();
     for (const QRect& area : areas)

@@ -17,6 +17,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace pd {
@@ -64,7 +65,8 @@ private:
         QRgb* bits = nullptr;
         qsizetype stride = 0; // pixels from one line to the next
         int width = 0;
-        int height = 0;
+        int height = 0;   // rows from firstRow up to here are drawn
+        int firstRow = 0;
         QRgb* line(int y) const { return bits + y * stride; }
     };
     struct Placement
@@ -85,15 +87,23 @@ private:
     QRegion drawSparks(QImage& target, int frame) const;
     void drawShade(Pixels& target, const Spark& spark) const;
     void drawLight(Pixels& target, const Spark& spark) const;
-    const std::vector<std::uint16_t>& kernel(int quarterPixels, bool shade) const;
+    // A star's weights over the square its glow reaches, and for each row the columns
+    // whose weight is not zero.
+    struct Kernel
+    {
+        int reach = 0;
+        std::vector<std::uint16_t> weights;
+        std::vector<std::pair<int, int>> spans;
+    };
+    const Kernel& kernel(int quarterPixels, bool shade) const;
 
     Movie m_movie;
     float m_framesPerSecond = 30; // of the movie, as a float for the star paths
     std::vector<Star> m_stars;
     std::vector<int> m_firstStar; // index of each shell's first star in m_stars
     std::vector<float> m_lastAge; // frames after the burst when a shell is gone
-    mutable std::vector<std::vector<std::uint16_t>> m_lightKernels;
-    mutable std::vector<std::vector<std::uint16_t>> m_shadeKernels;
+    mutable std::vector<Kernel> m_lightKernels;
+    mutable std::vector<Kernel> m_shadeKernels;
 };
 
 } // namespace pd

@@ -11,6 +11,8 @@ add_library(pd_media_render STATIC
   FireworksMovies.h FireworksMovies.cpp
   fireworks.qrc)
 target_link_libraries(pd_media_render PUBLIC pd_media_core Qt6::Gui)
+# The star loops are written for the vectoriser, which -O2 leaves off in this compiler.
+set_source_files_properties(MovieRenderer.cpp PROPERTIES COMPILE_OPTIONS "-O3")
 
 # The player widget, the movie host and the overlay.
 add_library(pd_media_fireworks STATIC

@@ -1,6 +1,6 @@
 // The fireworks over the real program in a real X server: wherever no firework is drawn the
-// main screen shows unchanged, with a shape mask when no compositor runs and through
-// translucency when one does.
+// main screen shows unchanged, through translucency when a compositor runs and as the
+// overlay's copy of the main window when none does.
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
@@ -32,6 +32,7 @@ struct Difference
 {
     double equalShare = 0;
     double changedShare = 0;
+    double dimmedShare = 0; // darker than the screen beneath: the stars' dark edges
 };
 
 Difference compare(const QImage& a, const QImage& b)
@@ -41,6 +42,7 @@ Difference compare(const QImage& a, const QImage& b)
         return d;
     qint64 equal = 0;
     qint64 changed = 0;
+    qint64 dimmed = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
@@ -49,11 +51,15 @@ Difference compare(const QImage& a, const QImage& b)
                               + qAbs(qBlue(la[x]) - qBlue(lb[x]));
             equal += delta <= 6;
             changed += delta > 60;
+            const int darker = qRed(lb[x]) + qGreen(lb[x]) + qBlue(lb[x]) - qRed(la[x])
+                               - qGreen(la[x]) - qBlue(la[x]);
+            dimmed += darker > 60;
         }
     }
     const double total = double(a.width()) * a.height();
     d.equalShare = equal / total;
     d.changedShare = changed / total;
+    d.dimmedShare = dimmed / total;
     return d;
 }
 } // namespace
@@ -73,7 +79,7 @@ private slots:
     void fireworksLeaveTheScreenVisible_data()
     {
         QTest::addColumn<bool>("compositor");
-        QTest::newRow("shape mask") << false;
+        QTest::newRow("no compositor") << false;
         QTest::newRow("compositor") << true;
     }
     void fireworksLeaveTheScreenVisible()
@@ -121,8 +127,10 @@ private slots:
         QVERIFY(!after.isNull());
 
         double mostChanged = 0;
+        double mostDimmed = 0;
         for (const QImage& shot : during) {
             const Difference d = compare(shot, after);
+            mostDimmed = qMax(mostDimmed, d.dimmedShare);
             // Wherever no firework is drawn the main screen shows through unchanged.
             QVERIFY2(d.equalShare > 0.6, qPrintable(u8("only %1 of the screen unchanged").arg(d.equalShare)));
             mostChanged = qMax(mostChanged, d.changedShare);
@@ -138,8 +146,12 @@ private slots:
                 }
             QVERIFY2(yellow > 500, qPrintable(u8("winner's line: %1 yellow pixels").arg(yellow)));
         }
-        // And the fireworks are there.
-        QVERIFY2(mostChanged > 0.002, qPrintable(u8("fireworks cover only %1").arg(mostChanged)));
+        // And the fireworks are there, as large with a compositor as without one, and in
+        // both cases blended with the screen: their dark edges dim what lies beneath (a
+        // window cut to the stars' shapes could only cover it).
+        qInfo("changed at most %.1f %%, dimmed at most %.1f %%", mostChanged * 100, mostDimmed * 100);
+        QVERIFY2(mostChanged > 0.05, qPrintable(u8("fireworks cover only %1").arg(mostChanged)));
+        QVERIFY2(mostDimmed > 0.01, qPrintable(u8("dark edges cover only %1").arg(mostDimmed)));
         QVERIFY(program.process.state() == QProcess::Running);
     }
 };
