@@ -29,8 +29,8 @@ public:
     MoviePlayer* CreateBrowser(QWidget* parent, const QString& address, int x, int y,
                                std::optional<QSize> size, bool blockContextMenu);
     // Makes every pixel of the colour in the window see-through: by translucency where a
-    // compositing manager blends windows, otherwise by cutting the window to the movie's
-    // shapes.
+    // compositing manager blends windows, otherwise by showing a copy of the window beneath
+    // (see MoviePlayer::setBackdropSource) with the movie blended over it.
     static void SetKeyColour(QWidget* window, int colour);
     // A right click on the player opens no menu.
     void BlockContextMenu();
