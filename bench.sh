@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop \
-  screen_sampler >/dev/null
+  screen_sampler prizedraw photogen >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
 roll_args=()
@@ -41,7 +41,7 @@ done
 # The fireworks on a real 1920 x 1080 X screen (Xvfb with openbox), without and then with a
 # compositing manager: frames painted a second inside the program, different pictures a
 # second seen by another X client, and the gaps of a 30 ms timer meanwhile.
-if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null; then
   for n in $(seq 140 199); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
@@ -52,6 +52,42 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
   DISPLAY=":$n" openbox >/dev/null 2>&1 &
   sleep 1
   DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen | grep '^bench '
+
+  # The roll at a first start over 12-megapixel photos without embedded previews (no
+  # previews kept yet): the program started on a demo event whose photo folder holds COUNT
+  # names over 100 such photos, the first tier chosen and Start pressed; from 3 s after
+  # start-up, another X client counts how often the photo frame changes for 10 s.
+  roll_work=$(mktemp -d)
+  "$build/tools/photogen/photogen" --out "$roll_work/plain" --count "${roll_distinct:-100}" \
+    --size 4000x3000 --no-preview >/dev/null
+  for count in ${roll_counts:-1000 10000}; do
+    event="$roll_work/event$count"
+    tools/make-demo-event.sh "$build" "$event" 1920x1080 >/dev/null
+    rm -rf "$event/photo" && mkdir "$event/photo"
+    files=("$roll_work"/plain/*.jpg)
+    for ((i = 0; i < count; i++)); do
+      ln "${files[i % ${#files[@]}]}" "$event/photo/参与者$i.jpg"
+    done
+    (cd "$event" && DISPLAY=":$n" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+      XDG_CACHE_HOME="$roll_work/cache$count" exec ./prizedraw >/dev/null 2>&1) &
+    program=$!
+    started=$(date +%s.%N)
+    window=""
+    for _ in $(seq 100); do
+      window=$(DISPLAY=":$n" xdotool search --onlyvisible --name "现场抽奖" 2>/dev/null | head -n 1 || true)
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    DISPLAY=":$n" xdotool windowactivate --sync "$window" mousemove 234 1022 click 1 sleep 0.3 \
+      key Down sleep 0.3 key Return 2>/dev/null || true
+    sleep "$(awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + 3 - n; print (d > 0 ? d : 0) }')"
+    changes=$(DISPLAY=":$n" "$build/bench/screen_sampler" 10 400 600 40 | awk '{ print $2 }')
+    echo "bench first_start_roll_changes_$count $changes per_s"
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  done
+  rm -rf "$roll_work"
+
   if command -v xcompmgr >/dev/null; then
     DISPLAY=":$n" xcompmgr >/dev/null 2>&1 &
     sleep 1

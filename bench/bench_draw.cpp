@@ -25,6 +25,7 @@
 #include "draw/TierChooser.h"
 #include "draw/WinnerSelection.h"
 #include "media/PictureDecoder.h"
+#include "media/PreviewCache.h"
 #include "platform/FakePlatform.h"
 #include "platform/Random.h"
 #include "tools/photogen/PhotoGenerator.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -401,8 +403,92 @@ void firstStart(const QString& root, const QString& work, PaintWatch& watch, Tim
 
 } // namespace
 
+// Decodes each photo listed in the file to a preview's size and nothing else: the decoder
+// alone, run as one process per core by decoderAloneRate.
+int decodeAlone(const QString& listPath)
+{
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return 1;
+    int decoded = 0;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QFile photo(QFile::decodeName(line));
+        if (photo.open(QIODevice::ReadOnly) &&
+            !pd::decodePicture(photo.readAll(), pd::PreviewCache::Options().box).isNull())
+            ++decoded;
+    }
+    return decoded > 0 ? 0 : 1;
+}
+
+// Photos a second that the decoder alone gets through: the photos dealt out to one process
+// per core, each decoding its share to a preview's size.
+double decoderAloneRate(const QStringList& photos, const QString& scratch)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer clock;
+    QStringList lists;
+    for (int core = 0; core < cores; ++core) {
+        const QString listPath = scratch + QStringLiteral("/decode%1.txt").arg(core);
+        QFile list(listPath);
+        if (!list.open(QIODevice::WriteOnly))
+            return 0;
+        for (qsizetype i = core; i < photos.size(); i += cores)
+            list.write(QFile::encodeName(photos[i]) + '\n');
+        lists << listPath;
+    }
+    clock.start();
+    for (const QString& listPath : lists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--decode-alone"), listPath});
+    }
+    for (auto& process : processes)
+        if (!process->waitForFinished(-1) || process->exitCode() != 0)
+            return 0;
+    return double(photos.size()) / (double(clock.nsecsElapsed()) / 1e9);
+}
+
+// Preparing the previews with no roll running, against the decoder alone on the same
+// photos (names over the same files, read from the disk cache both times).
+void preparationAgainstDecoder(const QStringList& without, int count, const QString& temp,
+                               PaintWatch& watch)
+{
+    const QString root = temp + QStringLiteral("/prepare");
+    const QString folder = linkedFolder(root, without, count);
+    if (folder.isEmpty())
+        return;
+    const QStringList photos = photosIn(folder);
+    const double alone = decoderAloneRate(photos, temp);
+    Event event(root, temp + QStringLiteral("/prepare_work"));
+    event.start(watch);
+    QElapsedTimer preparing;
+    preparing.start();
+    // The user-interface thread waits in its event loop, as the program's does between
+    // draws; a loop polling the cache's lock would contend with the workers for it.
+    QEventLoop waiting;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (bench::previewsIdle(event.shell->session()))
+            waiting.quit();
+    });
+    poll.start(20);
+    waiting.exec();
+    const double program = double(bench::previewDecodes(event.shell->session())) /
+                           (double(preparing.nsecsElapsed()) / 1e9);
+    print("decoder_alone_rate", alone, "photos_per_s", 1);
+    print("preview_prepare_rate_no_roll", program, "photos_per_s", 1);
+    print("preview_prepare_share_of_decoder", alone > 0 ? 100.0 * program / alone : 0, "%", 0);
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], "--decode-alone") == 0) {
+        QCoreApplication core(argc, argv);
+        return decodeAlone(QString::fromLocal8Bit(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
@@ -431,8 +517,11 @@ int main(int argc, char* argv[])
         QStringLiteral("keep"),
         QStringLiteral("Folder that keeps the generated photos between runs."),
         QStringLiteral("dir"));
+    const QCommandLineOption prepareOnlyOption(
+        QStringLiteral("prepare-only"),
+        QStringLiteral("Only preparing previews with no roll, against the decoder alone."));
     parser.addOptions({photosOption, countOption, distinctOption, sizeOption, secondsOption,
-                       ticksOption, keepOption});
+                       ticksOption, keepOption, prepareOnlyOption});
     parser.process(app);
     Settings settings;
     settings.count = std::max(1, parser.value(countOption).toInt());
@@ -501,6 +590,10 @@ int main(int argc, char* argv[])
         printGaps(
             "no_work",
             watchGaps([&] { return quiet.elapsed() >= settings.rollSeconds * 1000; }, [](int) {}));
+        preparationAgainstDecoder(without, std::min(settings.count, 1000),
+                                  temp.filePath(QStringLiteral("decoder")), watch);
+        if (parser.isSet(prepareOnlyOption))
+            return 0;
         const double rssBefore = residentMb();
         firstStart(root, work, watch, app);
 
