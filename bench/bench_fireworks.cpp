@@ -3,7 +3,9 @@
 // over the copy of the main screen where the last frame or this one has stars, as without a
 // compositor), over every frame of the seven movies; how much of the screen the fireworks
 // visibly change (over the red screen, by more than 12 % of full scale); and the time to
-// open the overlay. Prints one line per measure: "bench <name> <value> <unit>". Run it with
+// open the overlay; and how often the machine itself holds a thread that never waits (a
+// virtual machine's processor taken away), which sets a floor under any frame's worst time.
+// Prints one line per measure: "bench <name> <value> <unit>". Run it with
 // QT_QPA_PLATFORM=offscreen where there is no display.
 #include "bench/BenchFigures.h"
 #include "media/FireworksMovies.h"
@@ -63,6 +65,28 @@ double changedShare(const QImage& a, const QImage& b)
         }
     }
     return double(changed) / (double(a.width()) * a.height());
+}
+
+// A thread that only reads the clock, for five seconds: every gap over 2 ms is time the
+// machine gave to something else.
+void measureMachinePauses()
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    int pauses = 0;
+    qint64 longest = 0;
+    while (last < 5'000'000'000) {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 gap = now - last;
+        if (gap > 2'000'000) {
+            ++pauses;
+            longest = std::max(longest, gap);
+        }
+        last = now;
+    }
+    bench::print("machine_pauses_over_2ms", pauses / 5.0, "per_s", 1);
+    bench::print("machine_pause_max", static_cast<double>(longest) / 1e6, "ms", 1);
 }
 
 void print(const char* name, double value)
@@ -244,5 +268,6 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
     }
     print("overlay_open", bench::percentile(openMs, 0.5));
+    measureMachinePauses();
     return 0;
 }

@@ -190,7 +190,13 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
     QImage image;
     if (!reader.read(&image))
         return {};
-    return transformed(std::move(image), turn);
+    image = transformed(std::move(image), turn);
+    // A file may declare one size and hold a larger picture (a GIF whose frame outgrows its
+    // screen); what it holds is fitted all the same.
+    if (shownSize.isValid() && !shownSize.isEmpty() &&
+        (image.width() > shownSize.width() || image.height() > shownSize.height()))
+        image = image.scaled(shownSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 QSize pictureSizeOf(QByteArrayView bytes)

@@ -148,6 +148,10 @@ private slots:
         QTest::newRow("declares 60000 x 60000, no shown size")
             << pd::withDeclaredSize(m_plainPhoto, 60000, 60000) << QSize() << QSize();
         // 240 MP would fit in memory at an eighth, yet a claim like that is never a photo.
+        // Found by fuzzing: the screen says 69 x 7, the frame inside it is 69 x 26232.
+        QTest::newRow("gif whose frame outgrows its declared size")
+            << QByteArray::fromBase64("R0lGODlhRQB4ZkkRXSwAAAcALAAAAAAAAAAAAAAAAAAAAAAAAAAA")
+            << QSize(500, 400) << QSize(1, 400);
         QTest::newRow("declares 20000 x 12000")
             << pd::withDeclaredSize(m_plainPhoto, 20000, 12000) << QSize(500, 400) << QSize();
     }
