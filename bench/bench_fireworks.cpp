@@ -13,6 +13,7 @@
 #include "media/MoviePlayer.h"
 #include "media/MovieRenderer.h"
 #include "platform/Platform.h"
+#include "platform/QtPlatform.h"
 #include "platform/Random.h"
 #include "tools/photogen/PhotoGenerator.h"
 
@@ -113,7 +114,8 @@ private:
 
 // The overlay on a real screen: frames painted a second as the player counts them, and
 // different pictures a second as another X client sees them (screen_sampler, beside this
-// program), and the gaps of a 30 ms timer like the roll's meanwhile; over four openings.
+// program), the gaps of a 30 ms timer like the roll's meanwhile, and how long the
+// celebration's four-second wait really lasts; over four openings.
 int screenRates(const QSize size, const QString& sampler)
 {
     QTemporaryDir work;
@@ -134,6 +136,7 @@ int screenRates(const QSize size, const QString& sampler)
     std::vector<double> inside;
     std::vector<double> outside;
     std::vector<double> late;
+    std::vector<double> waited;
     for (int round = 0; round < 4; ++round) {
         QProcess watcher;
         watcher.start(sampler, {QStringLiteral("3.5")});
@@ -154,14 +157,19 @@ int screenRates(const QSize size, const QString& sampler)
         });
         roll.start(30);
         // The first quarter second is the overlay opening; the rate is measured after it.
-        while (clock.elapsed() < 250)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const int from = player->framesPainted();
-        const qint64 fromMs = clock.elapsed();
-        while (clock.elapsed() < 3750)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        inside.push_back(double(player->framesPainted() - from) * 1000.0 /
-                         double(clock.elapsed() - fromMs));
+        int from = 0;
+        qint64 fromMs = 0;
+        QTimer::singleShot(250, [&] {
+            from = player->framesPainted();
+            fromMs = clock.elapsed();
+        });
+        QTimer::singleShot(3750, [&] {
+            inside.push_back(double(player->framesPainted() - from) * 1000.0 /
+                             double(clock.elapsed() - fromMs));
+        });
+        // The celebration's own four-second wait, as the draw makes it.
+        pd::QtDesktop().waitProcessingEvents(4000);
+        waited.push_back(double(clock.nsecsElapsed()) / 1e6);
         roll.stop();
         overlay.CloseOverlay();
         watcher.waitForFinished(5000);
@@ -175,6 +183,8 @@ int screenRates(const QSize size, const QString& sampler)
         bench::print("fireworks_screen_pictures_outside", bench::percentile(outside, 0.5), "fps", 1);
     bench::print("fireworks_screen_roll_tick_gap_median", bench::percentile(late, 0.5), "ms", 1);
     bench::print("fireworks_screen_roll_tick_gap_p99", bench::percentile(late, 0.99), "ms", 1);
+    bench::print("celebration_wait_shortest", bench::percentile(waited, 0), "ms", 1);
+    bench::print("celebration_wait_longest", bench::percentile(waited, 1), "ms", 1);
     return 0;
 }
 
