@@ -8,6 +8,9 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -221,6 +224,34 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     // The combo box's own line edit takes the presses inside it.
     if (组合框1->lineEdit())
         组合框1->lineEdit()->installEventFilter(this);
+    // A roster file dropped anywhere on the screen is imported.
+    setAcceptDrops(true);
+}
+
+namespace {
+// The one local file that a drag carries, or nothing. Whether it is a roster, the import
+// tells the operator.
+QString droppedRoster(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    return data->urls().first().toLocalFile();
+}
+} // namespace
+
+void MainScreen::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedRoster(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainScreen::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedRoster(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit fileDropped(path);
 }
 
 ScreenLabel::ScreenLabel(QWidget* parent) : QLabel(parent)

@@ -124,6 +124,8 @@ signals:
     void dragRequested(QWidget* element, const QPoint& globalPos);
     void activated();
     void deactivated();
+    // A file dropped on the window (the import tells whether it is a roster).
+    void fileDropped(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,6 +136,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QLabel* makeLabel(const char* name, QRect place, const QString& face, int px, bool bold,

@@ -14,6 +14,7 @@
 #include "screen/ContextMenu.h"
 #include "screen/ElementDrag.h"
 #include "screen/FrameBars.h"
+#include "screen/RosterImport.h"
 #include "screen/TitleCommands.h"
 #include "settings/PasswordGate.h"
 #include "settings/SettingsPanel.h"
@@ -65,7 +66,25 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     QObject::connect(screen->禁用背景音乐, &QAction::triggered, screen, [screen, session] {
         switchBackgroundMusic(*screen, session->settings, false);
     });
+    m_rosterImport = std::make_unique<RosterImport>(*session, screen);
+    // The import runs after the drop has finished: a box opened inside the drop would keep
+    // the file manager that sent it waiting.
+    QObject::connect(screen, &MainScreen::fileDropped, screen,
+                     [this](const QString& path) { importRoster(path); }, Qt::QueuedConnection);
     m_contextMenu = std::make_unique<ContextMenu>(*screen, menuCommands());
+}
+
+void Shell::importRoster(const QString& droppedPath)
+{
+    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+        m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再导入名单。"),
+                                   QStringLiteral("导入名单"), MessageStyle::Ok);
+        return;
+    }
+    if (droppedPath.isEmpty())
+        m_rosterImport->chooseAndImport();
+    else
+        m_rosterImport->import(droppedPath);
 }
 
 MenuCommands Shell::menuCommands()
@@ -87,6 +106,7 @@ MenuCommands Shell::menuCommands()
     c.photoData = [session] {
         session->photos.openPhotoFolder(session->dialogs, session->desktop);
     };
+    c.importRoster = [this] { importRoster(QString()); };
     c.viewResults = [session] { session->results.viewResults(session->desktop); };
     c.changeBackground = [=, &dialogs] { changeBackgroundPicture(*screen, dialogs, runDir); };
     c.removeBackground = [=] { removeBackgroundPicture(*screen, runDir); };

@@ -16,6 +16,7 @@ class ElementDrag;
 class EnterKey;
 class FrameBars;
 class MainScreen;
+class RosterImport;
 class SettingsPanel;
 class StartUp;
 class TierChooser;
@@ -45,9 +46,13 @@ public:
     ContextMenu& contextMenu() { return *m_contextMenu; }
     ElementDrag& elementDrag() { return *m_elementDrag; }
     FrameBars& frameBars() { return *m_frameBars; }
+    RosterImport& rosterImport() { return *m_rosterImport; }
 
 private:
     MenuCommands menuCommands();
+    // A roster from the menu or dropped on the window; not while photos roll, whose pool
+    // the import would replace.
+    void importRoster(const QString& droppedPath);
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainScreen> m_screen;
@@ -59,6 +64,7 @@ private:
     SettingsPanel* m_settingsPanel = nullptr; // a child of the main window
     std::unique_ptr<ElementDrag> m_elementDrag;
     std::unique_ptr<FrameBars> m_frameBars;
+    std::unique_ptr<RosterImport> m_rosterImport;
     std::unique_ptr<ContextMenu> m_contextMenu;
 };
 

@@ -134,7 +134,8 @@ std::optional<FileSnapshot> readRegularFile(const QString& path)
     return snapshot;
 }
 
-NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs)
+NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs,
+                      Durability durability)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat st
@@ -151,7 +152,8 @@ NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modified
     const timespec times[2] = {
         {0, UTIME_OMIT}, {time_t(modifiedNs / 1'000'000'000), long(modifiedNs % 1'000'000'000)}};
     const bool complete = writeAll(file.get(), bytes, 0) && ::futimens(file.get(), times) == 0 &&
-                          ::fsync(file.get()) == 0 && file.close();
+                          (durability == Durability::Cached || ::fsync(file.get()) == 0) &&
+                          file.close();
     if (!complete) {
         ::unlink(temporary.constData());
         return NewFile::Failed;
@@ -172,7 +174,8 @@ NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modified
         ::unlink(temporary.constData());
         return result;
     }
-    syncFolderOf(target);
+    if (durability == Durability::Synced)
+        syncFolderOf(target);
     return NewFile::Created;
 }
 

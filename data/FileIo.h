@@ -38,9 +38,11 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes,
 
 enum class NewFile { Created, Exists, Failed };
 
-// Creates a file that must not exist yet, holding exactly these bytes (synced) and carrying
-// the given modification time. An existing file of that name is never touched (Exists).
-NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs);
+// Creates a file that must not exist yet, holding exactly these bytes (synced unless Cached)
+// and carrying the given modification time. An existing file of that name is never touched
+// (Exists).
+NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs,
+                      Durability durability = Durability::Synced);
 
 // Removes what writes cut short by a crash left in a folder: the hidden new files
 // (".<name>.new-<hex>") that were never renamed over their file.

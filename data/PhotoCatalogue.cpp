@@ -115,6 +115,20 @@ QString PhotoCatalogue::photoFolder() const
 
 void PhotoCatalogue::buildPool(QString& poolText)
 {
+    scanFolder(poolText);
+    writeWholeFile(m_runDir + QStringLiteral("/title.txt"), toLocal8(poolText));
+}
+
+QStringList PhotoCatalogue::namesInFolder() const
+{
+    PhotoCatalogue scan(m_runDir);
+    QString poolText;
+    scan.scanFolder(poolText);
+    return poolText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+void PhotoCatalogue::scanFolder(QString& poolText)
+{
     m_rawPaths.clear();
     // Names whose photo is the file "<name>.jpg" itself (in any letter case).
     QSet<QString> exact;
@@ -150,7 +164,6 @@ void PhotoCatalogue::buildPool(QString& poolText)
             }
         }
     }
-    writeWholeFile(m_runDir + QStringLiteral("/title.txt"), toLocal8(poolText));
 }
 
 QString PhotoCatalogue::nameOfPhotoFile(QStringView fileName)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace pd {
 
@@ -24,6 +25,10 @@ public:
     // where each name's photo is on disk.
     void buildPool(QString& poolText);
 
+    // The names of the photos in the folder now, as a build would list them; nothing is
+    // written and the catalogue is left as it is.
+    QStringList namesInFolder() const;
+
     // The text of a file name before its first "." (after any folder part).
     static QString nameOfPhotoFile(QStringView fileName);
 
@@ -40,8 +45,11 @@ public:
     // The handler of the menu item that opens the photo folder for the operator.
     void openPhotoFolder(Dialogs& dialogs, Desktop& desktop) const;
 
-private:
     QString photoFolder() const;
+
+private:
+    // Appends the entries of the folder's photos to poolText, remembering their paths.
+    void scanFolder(QString& poolText);
     QList<QByteArray> candidatePaths(QStringView name) const;
 
     QString m_runDir;

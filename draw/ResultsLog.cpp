@@ -2,6 +2,7 @@
 
 #include "data/FileIo.h"
 #include "data/Text.h"
+#include "draw/ResultsWorkbook.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@ namespace pd {
 namespace {
 
 const QString kResultsName = QStringLiteral("抽奖结果.txt");
+const QString kWorkbookName = QStringLiteral("抽奖结果.xlsx");
 const QString kPickName = QStringLiteral("zj.txt");
 const QString kResultSeparator = QStringLiteral("  ------  ");
 const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
@@ -55,6 +57,11 @@ QString ResultsLog::resultsPath() const
     return m_runDir + u'/' + kResultsName;
 }
 
+QString ResultsLog::workbookPath() const
+{
+    return m_runDir + u'/' + kWorkbookName;
+}
+
 QString ResultsLog::pickFilePath() const
 {
     return m_runDir + u'/' + kPickName;
@@ -80,12 +87,14 @@ void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
     // A line break in a name or a tier would make a line of its own: a forged result.
     m_results += singleLine(name) + kResultSeparator + singleLine(tierText)
         + QStringLiteral("\r\n");
+    m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
 
 void ResultsLog::appendAbandonLine()
 {
     m_results += QString(24, u' ') + kAbandonNote + QStringLiteral("\r\n");
+    m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
 
@@ -109,6 +118,8 @@ QString ResultsLog::previousResults() const
 void ResultsLog::continuePreviousRun()
 {
     m_results = previousResults();
+    // The earlier run's lines carry no time of their own.
+    m_lineTimes = QList<QDateTime>(m_results.count(QStringLiteral("\r\n")));
     if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath()))
         m_pickLog = fromLocal8(picks->bytes);
 }
@@ -149,6 +160,7 @@ void ResultsLog::writeResults()
     // Until the earlier results are kept, they are not replaced: this run's go to the copy.
     if (keepEarlierResults(bytes) && writeWholeFile(resultsPath(), bytes)) {
         m_latestInFallback = false;
+        writeWorkbook(resultsPath(), true);
         return;
     }
     // The event folder refuses the results (a read-only file or folder, a full disk): keep
@@ -157,6 +169,10 @@ void ResultsLog::writeResults()
     const bool copied =
         !copy.isEmpty() && QDir().mkpath(m_workFolder) && writeWholeFile(copy, bytes);
     m_latestInFallback = copied;
+    // The operator is about to hear that the event folder refuses the results: a second box
+    // about the workbook would tell nothing new.
+    if (copied)
+        writeWorkbook(copy, false);
     if (m_operatorWarned || !m_dialogs)
         return;
     m_operatorWarned = true;
@@ -169,6 +185,39 @@ void ResultsLog::writeResults()
                   "抽奖结果无法写入：%1\r\n也无法另存到：%2\r\n请检查磁盘空间和文件权限。")
                   .arg(target, QDir::toNativeSeparators(copy));
     m_dialogs->message(text, QStringLiteral("提示"), MessageStyle::OkError);
+}
+
+// The workbook follows the results text it sits beside. It is written only after the text,
+// and whatever becomes of it, the text file is already complete.
+void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
+{
+    QList<ResultRow> rows;
+    const QStringList lines = m_results.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 1 < lines.size() || (i < lines.size() && !lines[i].isEmpty()); ++i) {
+        const QString& line = lines[i];
+        ResultRow row;
+        row.time = m_lineTimes.value(i);
+        const qsizetype separator = line.indexOf(kResultSeparator);
+        if (line.trimmed() == kAbandonNote) {
+            row.name = kAbandonNote;
+            row.abandon = true;
+        } else if (separator >= 0) {
+            row.name = line.first(separator);
+            row.tier = line.sliced(separator + kResultSeparator.size());
+        } else {
+            row.name = line;
+        }
+        rows.append(row);
+    }
+    const QString workbook = QFileInfo(resultsFile).dir().filePath(kWorkbookName);
+    if (writeResultsWorkbook(workbook, rows) || !tellOperator || m_workbookWarned || !m_dialogs)
+        return;
+    // Told once a run: the text file holds every result, the workbook may be behind it.
+    m_workbookWarned = true;
+    m_dialogs->message(QStringLiteral("抽奖结果表格无法写入：%1\r\n抽奖结果已完整保存在：%2")
+                           .arg(QDir::toNativeSeparators(workbook),
+                                QDir::toNativeSeparators(resultsFile)),
+                       QStringLiteral("提示"), MessageStyle::OkError);
 }
 
 void ResultsLog::viewResults(Desktop& desktop) const

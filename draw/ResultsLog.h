@@ -1,10 +1,11 @@
 // What a draw leaves behind: the results buffer and its file "抽奖结果.txt" (the announced
-// winners and abandon notes), the pick log and its file "zj.txt" (the random picks as drawn),
+// winners and abandon notes) with the workbook "抽奖结果.xlsx" beside it, the pick log and its file "zj.txt" (the random picks as drawn),
 // and the texts of the announcement and progress labels. Both buffers live for the whole
 // run; files are GB18030 with CR LF.
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -36,9 +37,11 @@ public:
     // "<runDir>/zj.txt" when that file (or a link in its place) exists. The file is never
     // created here.
     void recordPick(const QString& name);
-    // Appends name + "  ------  " + tier + CR LF to the results and rewrites the results file.
+    // Appends name + "  ------  " + tier + CR LF to the results and rewrites the results file
+    // and its workbook.
     void appendResultLine(const QString& name, const QString& tierText);
-    // Appends the note that the last winner gave up the prize and rewrites the results file.
+    // Appends the note that the last winner gave up the prize and rewrites the results file
+    // and its workbook.
     void appendAbandonLine();
     // Opens the results file with the desktop: the copy in the work folder when the latest
     // write had to go there.
@@ -59,6 +62,8 @@ public:
     QString resultsPath() const;
     QString pickFilePath() const;
     QString fallbackPath() const;
+    // The workbook beside the results file.
+    QString workbookPath() const;
 
     static QString announcementText(const QString& name, const QString& tierText);
     static QString progressText(const QString& tierText, int count);
@@ -67,6 +72,7 @@ public:
 
 private:
     void writeResults();
+    void writeWorkbook(const QString& resultsFile, bool tellOperator);
     bool keepEarlierResults(QByteArrayView replacement);
 
     QString m_runDir;
@@ -74,7 +80,10 @@ private:
     Dialogs* m_dialogs = nullptr;
     QString m_pickLog;
     QString m_results;
+    // When each line of m_results was written; invalid for the lines of an earlier run.
+    QList<QDateTime> m_lineTimes;
     bool m_latestInFallback = false;
+    bool m_workbookWarned = false;
     bool m_operatorWarned = false;
     // The results file this run found has been kept (or needed no keeping).
     bool m_earlierResultsSafe = false;

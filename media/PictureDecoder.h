@@ -55,4 +55,13 @@ bool enlargePictureInto(const QImage& picture, QSize size, QImage& canvas);
 // failure.
 QByteArray encodeJpeg(const QImage& image, int quality);
 
+// Inserts an APP1 "Exif" segment after the start marker of jpeg: a minimal little-endian
+// TIFF whose IFD1 names previewJpeg as its JPEG thumbnail. paddingBefore > 0 first inserts
+// a comment segment of that many filler bytes (to push the preview far into the file).
+// Returns the input unchanged when it is not a JPEG or the preview does not fit a segment.
+// orientation is the Exif orientation written into IFD0 (1: as stored; 6: a phone held
+// upright, stored turned a quarter to the left).
+QByteArray withEmbeddedPreview(const QByteArray& jpeg, const QByteArray& previewJpeg,
+                               int paddingBefore = 0, int orientation = 1);
+
 } // namespace pd

@@ -23,6 +23,7 @@ struct MenuCommands
     std::function<void()> changeSubtitle;
     std::function<void()> prizeSettings;
     std::function<void()> photoData;
+    std::function<void()> importRoster;
     std::function<void()> viewResults;
     std::function<void()> changeBackground;
     std::function<void()> removeBackground;

@@ -32,7 +32,7 @@ export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 
-fuzzers=(fuzz_profile fuzz_descramble fuzz_rollpicture fuzz_photonames fuzz_movie)
+fuzzers=(fuzz_profile fuzz_descramble fuzz_rollpicture fuzz_photonames fuzz_movie fuzz_roster)
 if [ "$long_seconds" -gt 0 ]; then
     cmake --build "$build" -j "$(nproc)" --target "${fuzzers[@]}" fuzz_seed_corpora
     cd "$build/tests/fuzz"

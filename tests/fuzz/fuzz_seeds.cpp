@@ -3,6 +3,7 @@
 // embedded preview (and damaged ones), awkward file names, and the seven fireworks movies
 // with a small movie of our own. Usage: fuzz_seeds <out folder> <movies folder>
 #include "data/Text.h"
+#include "draw/ResultsWorkbook.h"
 #include "media/MovieFormat.h"
 #include "platform/Random.h"
 #include "settings/TextScrambler.h"
@@ -148,6 +149,34 @@ void movieSeeds(const QString& folder, const QString& movies)
     put(folder, "small.pdfw", writeMovie(movie));
 }
 
+// Rosters: text tables in each encoding (first byte even) and a workbook (first byte odd).
+void rosterSeeds(const QString& folder)
+{
+    put(folder, "csv", QByteArray(1, '\0') + QStringLiteral("姓名,部门\r\n张三,销售部\r\n张三,\"研发, 一部\"\r\n李四.五,\r\n").toUtf8());
+    put(folder, "gbk", "\x02" + toLocal8(QStringLiteral("张三\r\n张三\r\n\r\n王/五\r\n")));
+    const QString text = QStringLiteral("姓名\t部门\r\n欧阳娜娜\t后勤部\r\n");
+    QByteArray utf16("\x04\xFF\xFE", 3);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    put(folder, "utf16", utf16);
+    const QString workbook = QDir(folder).filePath(QStringLiteral("workbook.xlsx"));
+    QList<ResultRow> rows = {{QStringLiteral("张三"), QStringLiteral("一等奖"), {}, false},
+                             {QStringLiteral("张三"), QStringLiteral("二等奖"), {}, false},
+                             {QStringLiteral("(上一个中奖人放弃)"), {}, {}, true}};
+    QDir().mkpath(folder);
+    if (!writeResultsWorkbook(workbook, rows)) {
+        g_ok = false;
+        return;
+    }
+    QFile file(workbook);
+    if (!file.open(QIODevice::ReadOnly)) {
+        g_ok = false;
+        return;
+    }
+    put(folder, "workbook", "\x01" + file.readAll());
+    file.close();
+    QFile::remove(workbook);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -164,5 +193,6 @@ int main(int argc, char* argv[])
     pictureSeeds(out.filePath(QStringLiteral("rollpicture")));
     nameSeeds(out.filePath(QStringLiteral("photonames")));
     movieSeeds(out.filePath(QStringLiteral("movie")), QString::fromLocal8Bit(argv[2]));
+    rosterSeeds(out.filePath(QStringLiteral("roster")));
     return g_ok ? 0 : 1;
 }

@@ -86,41 +86,6 @@ void addGrain(QImage& image, int grain, quint64 seed)
     }
 }
 
-void appendLe16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
-
-void appendLe32(QByteArray& out, quint32 value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xFF));
-}
-
-void appendIfdEntry(QByteArray& out, quint16 tag, quint16 type, quint32 value)
-{
-    appendLe16(out, tag);
-    appendLe16(out, type);
-    appendLe32(out, 1);
-    if (type == 3) { // SHORT: the value sits left-aligned in the four value bytes
-        appendLe16(out, quint16(value));
-        appendLe16(out, 0);
-    } else {
-        appendLe32(out, value);
-    }
-}
-
-void appendSegment(QByteArray& out, char marker, const QByteArray& payload)
-{
-    const int length = int(payload.size()) + 2;
-    out.append(char(0xFF));
-    out.append(marker);
-    out.append(char((length >> 8) & 0xFF));
-    out.append(char(length & 0xFF));
-    out.append(payload);
-}
-
 } // namespace
 
 QString chineseNameFor(quint32 seed)
@@ -302,49 +267,6 @@ QByteArray withDeclaredSize(QByteArray jpeg, int width, int height, qsizetype fr
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width & 0xFF);
     return jpeg;
-}
-
-QByteArray withEmbeddedPreview(const QByteArray& jpeg, const QByteArray& previewJpeg,
-                               int paddingBefore, int orientation)
-{
-    if (jpeg.size() < 4 || quint8(jpeg[0]) != 0xFF || quint8(jpeg[1]) != 0xD8)
-        return jpeg;
-
-    // TIFF header (little endian), IFD0 with one entry, IFD1 naming the thumbnail. With the
-    // preview's length below 0xD800 no pair FF D8 can occur in this block, so the first start
-    // marker after the file's own is the preview's.
-    if (previewJpeg.size() >= 0xD800)
-        return jpeg;
-    constexpr quint32 ifd0Offset = 8;
-    constexpr quint32 ifd1Offset = ifd0Offset + 2 + 12 * 1 + 4;
-    constexpr quint32 thumbnailOffset = ifd1Offset + 2 + 12 * 3 + 4;
-    QByteArray tiff("II\x2A\x00", 4);
-    appendLe32(tiff, ifd0Offset);
-    appendLe16(tiff, 1);
-    appendIfdEntry(tiff, 0x0112, 3, quint32(orientation));
-    appendLe32(tiff, ifd1Offset);
-    appendLe16(tiff, 3);
-    appendIfdEntry(tiff, 0x0103, 3, 6); // compression: JPEG
-    appendIfdEntry(tiff, 0x0201, 4, thumbnailOffset);
-    appendIfdEntry(tiff, 0x0202, 4, quint32(previewJpeg.size()));
-    appendLe32(tiff, 0);
-    Q_ASSERT(quint32(tiff.size()) == thumbnailOffset);
-    tiff.append(previewJpeg);
-
-    QByteArray exif("Exif\0\0", 6);
-    exif.append(tiff);
-    if (exif.size() + 2 > 0xFFFF)
-        return jpeg;
-
-    QByteArray out = jpeg.left(2);
-    while (paddingBefore > 0) {
-        const int chunk = qMin(paddingBefore, 0xFFFD);
-        appendSegment(out, char(0xFE), QByteArray(chunk, ' '));
-        paddingBefore -= chunk;
-    }
-    appendSegment(out, char(0xE1), exif);
-    out.append(jpeg.mid(2));
-    return out;
 }
 
 QByteArray makePhoto(const QString& name, quint32 seed, const PhotoOptions& options)

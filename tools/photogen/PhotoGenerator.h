@@ -36,15 +36,6 @@ QImage prizeImage(const QString& tierName, quint32 seed, QSize size);
 // The size of the embedded preview of a photo of the given size (about 160 x 120, aspect
 // kept).
 QSize previewSizeFor(QSize photoSize);
-// Inserts an APP1 "Exif" segment after the start marker of jpeg: a minimal little-endian
-// TIFF whose IFD1 names previewJpeg as its JPEG thumbnail. paddingBefore > 0 first inserts
-// a comment segment of that many filler bytes (to push the preview far into the file).
-// Returns the input unchanged when it is not a JPEG or the preview does not fit a segment.
-// orientation is the Exif orientation written into IFD0 (1: as stored; 6: a phone held
-// upright, stored turned a quarter to the left).
-QByteArray withEmbeddedPreview(const QByteArray& jpeg, const QByteArray& previewJpeg,
-                               int paddingBefore = 0, int orientation = 1);
-
 // The JPEG with the size its first frame header (SOF0) at or after byte from declares set to
 // width x height, its pixels unchanged: a photo that lies about its size, so that tests see
 // the readers look at the claim before allocating. Empty when there is no such header.

@@ -1,0 +1,151 @@
+// The real program in a real X server: a draw, then a roster imported through the context
+// menu and the file dialog, two more draws that only name cards can win (repeats are off),
+// an abandon through the menu; then the results text and its workbook read back.
+#include "data/Text.h"
+#include "draw/PrizeTier.h"
+#include "tests/support/ProgramUnderX.h"
+#include "tests/support/WorkbookReader.h"
+#include "tools/photogen/PhotoGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace pd;
+using namespace pd::test;
+
+namespace {
+
+QStringList lines(const QByteArray& bytes)
+{
+    return fromLocal8(bytes).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString winnerOf(const QString& line)
+{
+    return line.section(u"  ------  "_s, 0, 0);
+}
+
+} // namespace
+
+class TestE2eRoster : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (test.sh starts one)");
+    }
+
+    void importedNameCardsWinAndTheWorkbookFollows()
+    {
+        QTemporaryDir event;
+        QVERIFY(copyProgramInto(event.path()));
+        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
+        PhotoOptions options;
+        options.size = QSize(150, 190);
+        writeBytes(event.filePath(u"photo/赵一.jpg"_s), makePhoto(u"赵一"_s, 3, options));
+        writeBytes(event.filePath(u"peizhi.a"_s), "[zbt]\r\n" + toLocal8(tierDesignName(1)) +
+                                                      "=A\r\n" +
+                                                      toLocal8(tierDesignName(1) + u"人数"_s) +
+                                                      "=3\r\n" + toLocal8(u"禁用特效=真\r\n"_s));
+        // The roster lies outside the event folder, under a plain path the dialog is typed.
+        QTemporaryDir outside;
+        const QString roster = outside.filePath(u"roster.csv"_s);
+        writeBytes(roster,
+                   u"姓名,部门\r\n赵一,销售部\r\n钱二,研发部\r\n孙三,研发部\r\n"_s.toUtf8());
+
+        ProgramUnderX program(event.path());
+        QVERIFY(program.process.waitForStarted());
+        const QString window = program.waitForWindow(u"现场抽奖"_s);
+        QVERIFY(!window.isEmpty());
+        xdotool({u"windowactivate"_s, u"--sync"_s, window});
+        xdotool({u"mousemove"_s, u"220"_s, u"709"_s, u"click"_s, u"1"_s});
+        xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"A"_s});
+        QTest::qWait(300);
+
+        const QString results = event.filePath(u"抽奖结果.txt"_s);
+        const auto drawOnce = [&](int expectedLines) {
+            xdotool({u"key"_s, u"Return"_s}); // Start
+            QTest::qWait(400);
+            xdotool({u"key"_s, u"Return"_s}); // Stop
+            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), expectedLines, 5000);
+            QTest::qWait(400); // past the cool-down
+        };
+        drawOnce(1);
+        QCOMPARE(winnerOf(lines(readFile(results))[0]), u"赵一"_s);
+
+        // Right-click, the fifth entry "导入名单…", the roster's path typed into the dialog.
+        xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
+        QTest::qWait(500);
+        xdotool({u"key"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s});
+        QString dialog;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(dialog = xdotool({u"getactivewindow"_s})).isEmpty() && dialog != window, 5000);
+        QTest::qWait(500);
+        xdotool({u"type"_s, u"--delay"_s, u"20"_s, roster});
+        // The dialog's completer may take the first Return to close its list.
+        QString box;
+        for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
+            xdotool({u"key"_s, u"Return"_s});
+            box = program.waitForWindow(u"导入名单"_s, 4000);
+        }
+        QVERIFY(!box.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(event.filePath(u"photo/孙三.jpg"_s)), 5000);
+        QVERIFY(QFile::exists(event.filePath(u"photo/钱二.jpg"_s)));
+        QTest::qWait(300);
+        xdotool({u"key"_s, u"Return"_s}); // "已生成 2 张名片，已有照片 1 人，跳过 0 行"
+        QTest::qWait(300);
+        xdotool({u"windowactivate"_s, u"--sync"_s, window});
+        xdotool({u"mousemove"_s, u"683"_s, u"600"_s}); // off the menu's way
+        QTest::qWait(300);
+
+        // Repeats are off: the earlier winner stays out and both draws go to name cards.
+        drawOnce(2);
+        drawOnce(3);
+        const QStringList drawn = lines(readFile(results));
+        QStringList cards = {winnerOf(drawn[1]), winnerOf(drawn[2])};
+        cards.sort();
+        QCOMPARE(cards, (QStringList{u"孙三"_s, u"钱二"_s}));
+
+        // Abandon the last winner: the eleventh entry, then OK in the confirmation.
+        xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
+        QTest::qWait(500);
+        QStringList keys = {u"key"_s};
+        for (int i = 0; i < 11; ++i)
+            keys << u"Down"_s;
+        keys << u"Return"_s;
+        xdotool(keys);
+        QVERIFY(!program.waitForWindow(u"确定放弃当前奖项"_s, 5000).isEmpty());
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), 4, 5000);
+
+        // The workbook beside the text: the header and one row per line of the results.
+        const QString workbook = event.filePath(u"抽奖结果.xlsx"_s);
+        QList<QStringList> rows;
+        QTRY_COMPARE_WITH_TIMEOUT((rows = workbookRows(workbook)).size(), 5, 5000);
+        QCOMPARE(rows[0], (QStringList{u"序号"_s, u"姓名"_s, u"奖项"_s, u"时间"_s}));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows[i + 1].value(0), QString::number(i + 1));
+            QCOMPARE(rows[i + 1].value(1), winnerOf(drawn[i]));
+            QCOMPARE(rows[i + 1].value(2), u"A"_s);
+            QVERIFY(dateOfSerial(rows[i + 1].value(3).toDouble()).isValid());
+        }
+        QCOMPARE(rows[4].value(1), u"(上一个中奖人放弃)"_s);
+        QVERIFY(lines(readFile(results))[3].endsWith(u"(上一个中奖人放弃)"_s));
+        QVERIFY(program.process.state() == QProcess::Running);
+    }
+};
+
+QTEST_MAIN(TestE2eRoster)
+#include "test_e2e_roster.moc"
