@@ -1,6 +1,8 @@
 #include "media/MovieRenderer.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -71,6 +73,7 @@ constexpr float kShadeDepth = 0.85f;
 // Frames this busy are drawn in two bands at once.
 constexpr std::size_t kSparksForTwoThreads = 2000;
 constexpr qint64 kPixelsForTwoThreads = 640 * 360;
+constexpr int kBands = 8;
 // A fading star is dim enough to need no dark edge.
 constexpr float kShadeFrom = 0.25f;
 
@@ -515,22 +518,36 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
             drawLight(pixels, spark);
     };
     target.bits(); // detached here, not inside the threads
-    if (sparks.size() < kSparksForTwoThreads ||
+    if (m_oneThread || sparks.size() < kSparksForTwoThreads ||
         qint64(target.width()) * target.height() < kPixelsForTwoThreads) {
         drawRows(0, target.height());
     } else {
-        // Two bands with about as many sparks each, drawn at once on two cores; each pixel
-        // is drawn by one of them in the same order, so the picture is the same.
+        // Bands of rows with about as many sparks each, taken in turn by two threads on two
+        // cores: when the machine holds one of them back, the other draws the bands left,
+        // so a frame waits for at most one band. Each pixel is drawn by one band, with the
+        // sparks in the same order, so the picture is the same.
         std::vector<float> heights;
         heights.reserve(sparks.size());
         for (const Spark& spark : sparks)
             heights.push_back(spark.y);
-        auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
-        std::nth_element(heights.begin(), middle, heights.end());
-        const int split = std::clamp(static_cast<int>(*middle), 0, target.height());
-        std::thread lower(drawRows, split, target.height());
-        drawRows(0, split);
-        lower.join();
+        std::sort(heights.begin(), heights.end());
+        std::array<int, kBands + 1> edges{};
+        edges[kBands] = target.height();
+        for (int band = 1; band < kBands; ++band) {
+            const float y = heights[heights.size() * static_cast<std::size_t>(band) / kBands];
+            edges[static_cast<std::size_t>(band)] =
+                std::clamp(static_cast<int>(y), edges[static_cast<std::size_t>(band - 1)],
+                           target.height());
+        }
+        std::atomic<int> next{0};
+        const auto drawBands = [&] {
+            for (int band = next++; band < kBands; band = next++)
+                drawRows(edges[static_cast<std::size_t>(band)],
+                         edges[static_cast<std::size_t>(band + 1)]);
+        };
+        std::thread helper(drawBands);
+        drawBands();
+        helper.join();
     }
     QRegion drawn;
     const QRect bounds = target.rect();

@@ -37,6 +37,9 @@ public:
     // previous frame's area is cleared first. Returns the area this frame drew, to be
     // passed back with the next frame; the screen needs updating in both areas.
     QRegion renderLayer(QImage& layer, int frame, const QRegion& previous) const;
+    // Big frames with many stars are drawn on two threads; on one when asked (the same
+    // picture either way, slower).
+    void setOneThread(bool one) { m_oneThread = one; }
     // The frame as an opaque picture.
     QImage renderFrame(int frame, QSize size) const;
 
@@ -104,6 +107,7 @@ private:
     std::vector<float> m_lastAge; // frames after the burst when a shell is gone
     mutable std::vector<Kernel> m_lightKernels;
     mutable std::vector<Kernel> m_shadeKernels;
+    bool m_oneThread = false;
 };
 
 } // namespace pd

@@ -208,6 +208,23 @@ private slots:
         QVERIFY(starsSeen);
     }
 
+    // A full-screen frame with many stars is drawn in bands shared by two threads; the
+    // picture is the one a single thread draws.
+    void bandsDrawTheSamePicture()
+    {
+        const pd::MovieRenderer shared = rendererOf(7);
+        pd::MovieRenderer alone = rendererOf(7);
+        alone.setOneThread(true);
+        const QSize size(1920, 1080);
+        int busiest = 0;
+        for (int frame = 0; frame < shared.movie().frameCount; frame += 12) {
+            const QImage banded = shared.renderFrame(frame, size);
+            QVERIFY2(banded == alone.renderFrame(frame, size), qPrintable(QString::number(frame)));
+            busiest = std::max(busiest, litPixels(banded));
+        }
+        QVERIFY(busiest > size.width() * size.height() / 20);
+    }
+
     // The fireworks fill the screen as the room sees them. Drawn over the red screen at
     // 1920 x 1080, the share of the screen that visibly changes (by more than 12 % of full
     // scale, as an image comparison with that fuzz counts it) peaks at 10 % or more and is
