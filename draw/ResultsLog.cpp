@@ -28,21 +28,36 @@ bool holdsLines(QByteArrayView bytes)
     return false;
 }
 
+// One line of the results: an abandon note, a winner with the tier, or any other text.
+struct ResultLine
+{
+    enum class Kind { Abandon, Winner, Other } kind;
+    QString name;
+    QString tier;
+};
+
+ResultLine resultLineOf(const QString& line)
+{
+    if (line.trimmed() == kAbandonNote)
+        return {ResultLine::Kind::Abandon, kAbandonNote, {}};
+    const qsizetype separator = line.indexOf(kResultSeparator);
+    if (separator < 0)
+        return {ResultLine::Kind::Other, line, {}};
+    return {ResultLine::Kind::Winner, line.first(separator),
+            line.sliced(separator + kResultSeparator.size())};
+}
+
 } // namespace
 
 QList<Announcement> standingAnnouncements(const QString& resultsText)
 {
     QList<Announcement> standing;
-    for (const QString& line : resultsText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        if (line.trimmed() == kAbandonNote) {
-            if (!standing.isEmpty())
-                standing.removeLast();
-            continue;
-        }
-        const qsizetype separator = line.indexOf(kResultSeparator);
-        if (separator < 0)
-            continue;
-        standing.append({line.first(separator), line.sliced(separator + kResultSeparator.size())});
+    for (const QString& text : resultsText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const ResultLine line = resultLineOf(text);
+        if (line.kind == ResultLine::Kind::Abandon && !standing.isEmpty())
+            standing.removeLast();
+        else if (line.kind == ResultLine::Kind::Winner)
+            standing.append({line.name, line.tier});
     }
     return standing;
 }
@@ -194,20 +209,9 @@ void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
     QList<ResultRow> rows;
     const QStringList lines = m_results.split(QStringLiteral("\r\n"));
     for (qsizetype i = 0; i + 1 < lines.size() || (i < lines.size() && !lines[i].isEmpty()); ++i) {
-        const QString& line = lines[i];
-        ResultRow row;
-        row.time = m_lineTimes.value(i);
-        const qsizetype separator = line.indexOf(kResultSeparator);
-        if (line.trimmed() == kAbandonNote) {
-            row.name = kAbandonNote;
-            row.abandon = true;
-        } else if (separator >= 0) {
-            row.name = line.first(separator);
-            row.tier = line.sliced(separator + kResultSeparator.size());
-        } else {
-            row.name = line;
-        }
-        rows.append(row);
+        const ResultLine line = resultLineOf(lines[i]);
+        rows.append({line.name, line.tier, m_lineTimes.value(i),
+                     line.kind == ResultLine::Kind::Abandon});
     }
     const QString workbook = QFileInfo(resultsFile).dir().filePath(kWorkbookName);
     if (writeResultsWorkbook(workbook, rows) || !tellOperator || m_workbookWarned || !m_dialogs)

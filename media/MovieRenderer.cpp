@@ -432,31 +432,46 @@ RowSpan clipped(std::pair<int, int> span, int left, int width)
 
 } // namespace
 
-void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
+namespace {
+
+// Calls blend(pixel bytes, kernel weights, count) for each row of the kernel centred on
+// (x, y) that lies on the target's rows, clipped to its width.
+template <typename Target, typename KernelT, typename Blend>
+inline void overKernel(Target& target, const KernelT& k, float x, float y, Blend blend)
 {
-    const Kernel& k = kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
     const int side = 2 * k.reach + 1;
-    const int left = static_cast<int>(std::lround(spark.x)) - k.reach;
-    const int top = static_cast<int>(std::lround(spark.y)) - k.reach;
-    const int strength = static_cast<int>(
-        std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
+    const int left = static_cast<int>(std::lround(x)) - k.reach;
+    const int top = static_cast<int>(std::lround(y)) - k.reach;
     for (int row = std::max(0, target.firstRow - top); row < side && top + row < target.height;
          ++row) {
         const RowSpan span = clipped(k.spans[static_cast<std::size_t>(row)], left, target.width);
-        auto* px = reinterpret_cast<std::uint8_t*>(target.line(top + row) + span.x);
-        const std::uint16_t* weights = k.weights.data() + row * side + span.first;
-        // Black laid over each pixel with opacity w: colours dim, alpha grows towards
-        // opaque, so drawn over a picture it darkens the picture there. Byte by byte, in
-        // a loop the compiler can vectorise.
-        for (int i = 0; i <= span.last - span.first; ++i, px += 4) {
-            const unsigned w = (unsigned(weights[i]) * unsigned(strength)) >> 8;
-            const unsigned keep = 256 - w;
-            px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
-            px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
-            px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
-            px[kAlpha] = static_cast<std::uint8_t>(px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
-        }
+        blend(reinterpret_cast<std::uint8_t*>(target.line(top + row) + span.x),
+              k.weights.data() + row * side + span.first, span.last - span.first + 1);
     }
+}
+
+} // namespace
+
+void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
+{
+    const Kernel& k = kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
+    const unsigned strength = static_cast<unsigned>(
+        std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
+    overKernel(target, k, spark.x, spark.y,
+               [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
+                   // Black laid over each pixel with opacity w: colours dim, alpha grows
+                   // towards opaque, so drawn over a picture it darkens the picture there.
+                   // Byte by byte, in a loop the compiler can vectorise.
+                   for (int i = 0; i < count; ++i, px += 4) {
+                       const unsigned w = (unsigned(weights[i]) * strength) >> 8;
+                       const unsigned keep = 256 - w;
+                       px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
+                       px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
+                       px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
+                       px[kAlpha] = static_cast<std::uint8_t>(
+                           px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
+                   }
+               });
 }
 
 void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
@@ -468,28 +483,26 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
         radius = 1.0f;
     }
     const Kernel& k = kernel(quartersOf(radius), false);
-    const int side = 2 * k.reach + 1;
-    const int left = static_cast<int>(std::lround(spark.x)) - k.reach;
-    const int top = static_cast<int>(std::lround(spark.y)) - k.reach;
     const unsigned strength = static_cast<unsigned>(std::clamp(intensity, 0.0f, 1.0f) * 256.0f);
     const unsigned blue = qBlue(spark.colour);
     const unsigned green = qGreen(spark.colour);
     const unsigned red = qRed(spark.colour);
-    for (int row = std::max(0, target.firstRow - top); row < side && top + row < target.height;
-         ++row) {
-        const RowSpan span = clipped(k.spans[static_cast<std::size_t>(row)], left, target.width);
-        auto* px = reinterpret_cast<std::uint8_t*>(target.line(top + row) + span.x);
-        const std::uint16_t* weights = k.weights.data() + row * side + span.first;
-        // Additive light on premultiplied pixels: alpha grows at least as fast as any
-        // colour channel, so the pixel stays valid premultiplied.
-        for (int i = 0; i <= span.last - span.first; ++i, px += 4) {
-            const unsigned w = (unsigned(weights[i]) * strength) >> 8;
-            px[kBlue] = static_cast<std::uint8_t>(std::min(255u, px[kBlue] + ((blue * w) >> 8)));
-            px[kGreen] = static_cast<std::uint8_t>(std::min(255u, px[kGreen] + ((green * w) >> 8)));
-            px[kRed] = static_cast<std::uint8_t>(std::min(255u, px[kRed] + ((red * w) >> 8)));
-            px[kAlpha] = static_cast<std::uint8_t>(std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
-        }
-    }
+    overKernel(target, k, spark.x, spark.y,
+               [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
+                   // Additive light on premultiplied pixels: alpha grows at least as fast as
+                   // any colour channel, so the pixel stays valid premultiplied.
+                   for (int i = 0; i < count; ++i, px += 4) {
+                       const unsigned w = (unsigned(weights[i]) * strength) >> 8;
+                       px[kBlue] = static_cast<std::uint8_t>(
+                           std::min(255u, px[kBlue] + ((blue * w) >> 8)));
+                       px[kGreen] = static_cast<std::uint8_t>(
+                           std::min(255u, px[kGreen] + ((green * w) >> 8)));
+                       px[kRed] = static_cast<std::uint8_t>(
+                           std::min(255u, px[kRed] + ((red * w) >> 8)));
+                       px[kAlpha] = static_cast<std::uint8_t>(
+                           std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
+                   }
+               });
 }
 
 QRegion MovieRenderer::drawSparks(QImage& target, int frame) const

@@ -20,21 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    echo "roster-screenshots: no window named $1" >&2
-    return 1
-}
-
-shot() {
-    import -window root "$out/$1.png"
-    echo "$out/$1.png"
-}
+source "$root/tools/xdrive.sh"
 
 event="$work/event"
 "$root/tools/make-demo-event.sh" "$build" "$event" 1366x768 >/dev/null

@@ -26,22 +26,7 @@ free_display() {
     return 1
 }
 
-# Waits for a visible window whose name holds $1; prints its id.
-wait_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    echo "screenshots: no window named $1" >&2
-    return 1
-}
-
-shot() {
-    import -window root "$out/$1.png"
-    echo "$out/$1.png"
-}
+source "$root/tools/xdrive.sh"
 
 # One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only)
 # [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)].

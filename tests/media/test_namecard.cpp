@@ -3,6 +3,7 @@
 // stopped when the operator cancels or the folder refuses them.
 #include "media/NameCard.h"
 
+#include "data/FileIo.h"
 #include "media/PictureDecoder.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace pd;
-
-namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 class TestNameCard : public QObject
 {
@@ -74,8 +67,8 @@ private slots:
         QVERIFY(!run.failed);
         QCOMPARE(run.made, 2);
         QCOMPARE(run.existed, 1);
-        QCOMPARE(readAll(dir.filePath(u"张三.jpg"_s)), QByteArray("the operator's own photo"));
-        QCOMPARE(decodePicture(readAll(dir.filePath(u"李四.jpg"_s))).size(), QSize(600, 800));
+        QCOMPARE(readWholeFile(dir.filePath(u"张三.jpg"_s)), QByteArray("the operator's own photo"));
+        QCOMPARE(decodePicture(readWholeFile(dir.filePath(u"李四.jpg"_s))).size(), QSize(600, 800));
         QVERIFY(QFile::exists(dir.filePath(u"王五.jpg"_s)));
         QVERIFY(!QFile::exists(dir.filePath(u"赵六.jpg"_s)));
         // No half-written files stay behind.
