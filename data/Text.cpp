@@ -56,6 +56,22 @@ QString fromUtf8OrLocal8(QByteArrayView bytes)
     return utf8.hasError() ? fromLocal8(bytes) : text;
 }
 
+QString fromTextFileBytes(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.sliced(3));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return fromLocal8(bytes);
+    // A lead byte of a sequence of three or more bytes.
+    for (const char c : bytes) {
+        if ((static_cast<unsigned char>(c) & 0xF0) >= 0xE0)
+            return text;
+    }
+    return fromLocal8(bytes);
+}
+
 QByteArray toLocal8(QStringView text)
 {
     QByteArray out;
@@ -180,6 +196,48 @@ QString singleLine(QStringView text)
         }
     }
     return out;
+}
+
+QString entryName(QStringView name)
+{
+    QString entry = singleLine(name).normalized(QString::NormalizationForm_C);
+    // Each replacement shortens the text, and the loop ends; a blank beside a replaced
+    // separator could make a new one ("   ------   "), which the next turn replaces too.
+    for (qsizetype at = entry.indexOf(kResultSeparator); at >= 0;
+         at = entry.indexOf(kResultSeparator))
+        entry.replace(at, kResultSeparator.size(), QStringLiteral(" ------ "));
+    return entry;
+}
+
+QString nameKey(QStringView name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        if (!c.isSpace())
+            key += c;
+    }
+    return key.normalized(QString::NormalizationForm_C);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    if (a == b)
+        return true;
+    // A text without blanks, decomposable characters or combining marks is its own
+    // decomposed form: two such texts name one person only when they are the same text, and
+    // most comparisons (Chinese names) end here without a normalisation.
+    const auto plain = [](QStringView text) {
+        for (const QChar c : text) {
+            if (c.isSpace() || c.decompositionTag() != QChar::NoDecomposition
+                || c.combiningClass() != 0)
+                return false;
+        }
+        return true;
+    };
+    if (plain(a) && plain(b))
+        return false;
+    return nameKey(a) == nameKey(b);
 }
 
 QString truthText(bool value)

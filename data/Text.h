@@ -15,8 +15,27 @@ QByteArray toLocal8(QStringView text);
 // Windows writes). GBK text is valid UTF-8 only by rare accident, and ASCII reads the same
 // either way.
 QString fromUtf8OrLocal8(QByteArrayView bytes);
+// The bytes of a text file that may come from either system (a title file, a roster saved as
+// text): GB18030, as Windows writes it, unless they are UTF-8 with its byte-order mark or valid
+// UTF-8 holding a character of three or more bytes (every Chinese character is one). GBK bytes
+// such as C4 B3 C4 B3 (某某) happen to be valid UTF-8 too, but only of two-byte Latin letters.
+QString fromTextFileBytes(QByteArrayView bytes);
 // Length of a text in bytes of the 8-bit code page (a Chinese character counts 2).
 qsizetype local8Length(QStringView text);
+
+// What stands between the winner and the tier in a line of the results file.
+inline constexpr QStringView kResultSeparator = u"  ------  ";
+
+// A participant's name as the draw holds it: in Unicode's composed form (a Mac writes file
+// names decomposed, a spreadsheet composed: "Zoë" is one name either way), on one line, and
+// never holding the results file's separator, so that no name can make a line of its own or
+// pass for a tier.
+QString entryName(QStringView name);
+// Whether two names are one person's: compared in composed form and without blanks, so that
+// "王　芳" (with a full-width space) is 王芳.
+bool sameName(QStringView a, QStringView b);
+// The key sameName compares by.
+QString nameKey(QStringView name);
 
 // The number of a typed text: full-width digits and signs are folded to ASCII, leading
 // blanks skipped, then the longest leading decimal number (sign, digits, point, exponent)

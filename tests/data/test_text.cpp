@@ -112,6 +112,83 @@ private slots:
         }
         QCOMPARE(checked, 126 * 190);
     }
+    // Text files come from Windows (GBK) or from elsewhere (UTF-8); bytes valid either way
+    // are taken for UTF-8 only where nothing but UTF-8 explains them.
+    void textFileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("gbk that is valid utf-8") << QByteArray("\xC4\xB3\xC4\xB3")
+                                                 << QStringLiteral("某某");
+        QTest::newRow("gbk") << QByteArray("\xD5\xC5\xC8\xFD") << QStringLiteral("张三");
+        QTest::newRow("utf-8 chinese") << QByteArray("\xE5\xBC\xA0\xE4\xB8\x89")
+                                       << QStringLiteral("张三");
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF\xC3\xA9")
+                                        << QStringLiteral("é");
+        QTest::newRow("ascii") << QByteArray("ACME 2026") << QStringLiteral("ACME 2026");
+        QTest::newRow("emoji") << QByteArray("\xF0\x9F\x8E\x89") << QStringLiteral("🎉");
+    }
+    void textFileBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(pd::fromTextFileBytes(bytes), text);
+    }
+
+    // One person, one name: composed and decomposed forms, and blanks, do not make two.
+    void sameNameRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("equal") << QStringLiteral("张伟") << QStringLiteral("张伟") << true;
+        QTest::newRow("different") << QStringLiteral("张伟") << QStringLiteral("张玮") << false;
+        QTest::newRow("decomposed") << QStringLiteral("Zoe\u0308") << QStringLiteral("Zo\u00EB")
+                                    << true;
+        QTest::newRow("hangul jamo") << QStringLiteral("\u1112\u1161\u11AB")
+                                     << QStringLiteral("\uD55C") << true;
+        QTest::newRow("kana with mark") << QStringLiteral("\u304B\u3099")
+                                        << QStringLiteral("\u304C") << true;
+        QTest::newRow("full-width space") << QStringLiteral("王\u3000芳") << QStringLiteral("王芳")
+                                          << true;
+        QTest::newRow("blanks") << QStringLiteral(" 王 芳 ") << QStringLiteral("王芳") << true;
+        QTest::newRow("part of a name") << QStringLiteral("Ann") << QStringLiteral("Anna")
+                                        << false;
+        QTest::newRow("accent differs") << QStringLiteral("Zoe") << QStringLiteral("Zo\u00EB")
+                                        << false;
+    }
+    void sameNameRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(pd::sameName(a, b), same);
+        QCOMPARE(pd::sameName(b, a), same);
+        QCOMPARE(pd::nameKey(a) == pd::nameKey(b), same);
+    }
+
+    // The name as the pool and the results hold it.
+    void entryNameRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("plain") << QStringLiteral("张伟") << QStringLiteral("张伟");
+        QTest::newRow("decomposed") << QStringLiteral("Zoe\u0308") << QStringLiteral("Zo\u00EB");
+        QTest::newRow("forged tier") << QStringLiteral("甲  ------  特等奖")
+                                     << QStringLiteral("甲 ------ 特等奖");
+        QTest::newRow("blanks around a separator")
+            << QStringLiteral("甲   ------   乙") << QStringLiteral("甲 ------ 乙");
+        QTest::newRow("line break") << QStringLiteral("甲\r\n乙") << QStringLiteral("甲 乙");
+        QTest::newRow("hyphens alone") << QStringLiteral("A-B ---") << QStringLiteral("A-B ---");
+    }
+    void entryNameRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        QCOMPARE(pd::entryName(name), entry);
+        QVERIFY(!pd::entryName(name).contains(pd::kResultSeparator));
+    }
+
     void byteLength()
     {
         QCOMPARE(pd::local8Length(u"二等奖 已抽取3名"), qsizetype(16));
