@@ -23,13 +23,21 @@ namespace pd {
 
 namespace {
 
-bool endsWithJpg(QByteArrayView fileName)
+// A photo is a ".jpg" file, in any letter case, and a ".jpeg" one: cameras and phones
+// write both, and to the operator they are the same kind of photo.
+bool isPhotoFileName(QByteArrayView fileName)
 {
-    if (fileName.size() < 4)
-        return false;
-    const QByteArrayView tail = fileName.last(4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'j' && (tail[2] | 0x20) == 'p' &&
-           (tail[3] | 0x20) == 'g';
+    const auto endsWith = [fileName](QByteArrayView extension) {
+        if (fileName.size() < extension.size())
+            return false;
+        const QByteArrayView tail = fileName.last(extension.size());
+        for (qsizetype i = 0; i < tail.size(); ++i) {
+            if ((tail[i] | 0x20) != extension[i])
+                return false;
+        }
+        return true;
+    };
+    return endsWith(".jpg") || endsWith(".jpeg");
 }
 
 // File names on disk are UTF-8, except those unpacked from archives made on Windows,
@@ -139,7 +147,7 @@ void PhotoCatalogue::scanFolder(QString& poolText)
         while (const dirent* entry = ::readdir(dir.get())) {
             const QByteArrayView raw(entry->d_name);
             // A line break in a file name would add entries of its own to the pool.
-            if (!endsWithJpg(raw) || raw.contains('\r') || raw.contains('\n'))
+            if (!isPhotoFileName(raw) || raw.contains('\r') || raw.contains('\n'))
                 continue;
             struct stat st
             {
@@ -147,16 +155,18 @@ void PhotoCatalogue::scanFolder(QString& poolText)
             if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
             const QString fileName = fromUtf8OrLocal8(raw);
-            const QString name = nameOfPhotoFile(fileName);
+            // The name as the draw holds it (composed as a spreadsheet writes it, never the
+            // results' separator); its photo is found by the file's own bytes below.
+            const QString name = entryName(nameOfPhotoFile(fileName));
             // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
             // nobody: a draw would announce an empty name.
             if (name.isEmpty())
                 continue;
             poolText += name;
             poolText += QStringLiteral("\r\n");
-            // The photo of "q" is q.jpg when there is one; "q.z.JPG" stands in only without it.
-            const bool isExact =
-                fileName.compare(name + QStringLiteral(".jpg"), Qt::CaseInsensitive) == 0;
+            // The photo of "q" is q.jpg (or q.jpeg) when there is one; "q.z.JPG" stands in
+            // only without it.
+            const bool isExact = fileName.count(u'.') == 1;
             if (!m_rawPaths.contains(name) || (isExact && !exact.contains(name))) {
                 m_rawPaths.insert(name, folder + '/' + raw.toByteArray());
                 if (isExact)
@@ -195,6 +205,11 @@ QList<QByteArray> PhotoCatalogue::candidatePaths(QStringView name) const
                     c = char(c - 'a' + 'A');
                 }
             }
+            if (!paths.contains(path))
+                paths.append(path);
+        }
+        for (const char* extension : {".jpeg", ".JPEG"}) {
+            const QByteArray path = folder + encoded + extension;
             if (!paths.contains(path))
                 paths.append(path);
         }

@@ -67,10 +67,16 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("files");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("jpg in any case, folders and other files skipped")
+        QTest::newRow("jpg and jpeg in any case, folders and other files skipped")
             << QByteArrayList{"张三.JPG",  "李四.jpg", "王五.JPG/", "赵六.JpG", " 钱 七 .jpg",
-                              "notes.txt", "x.jpeg",   "y.jpg.bak", "jpg"}
-            << QStringList{" 钱 七 ", "张三", "李四", "赵六"};
+                              "notes.txt", "陈静.jpeg", "周.JPEG", "y.jpg.bak", "jpg", "z.png"}
+            << QStringList{" 钱 七 ", "周", "张三", "李四", "赵六", "陈静"};
+        // A Mac writes names decomposed: the pool holds them composed, as a roster does.
+        QTest::newRow("decomposed names composed")
+            << QByteArrayList{"Zoe\xCC\x88.jpg", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.jpg"}
+            << QStringList{QStringLiteral("Zo\u00EB"), QStringLiteral("\uD55C")};
+        QTest::newRow("a name never holds the results' separator")
+            << QByteArrayList{"甲  ------  特等奖.jpg"} << QStringList{"甲 ------ 特等奖"};
         QTest::newRow("name ends at the first dot")
             << QByteArrayList{"a.b.JPG", "x.JPG", "x.y.JPG"} << QStringList{"a", "x", "x"};
         // A name before the first dot that is empty names nobody: "._张三.jpg" is the
@@ -194,6 +200,10 @@ private slots:
             << "新" << qint64(-1) << QByteArray("xin") << "新.JpG";
         QTest::newRow("gbk name added after the build")
             << "李四" << qint64(-1) << QByteArray("li") << "李四.jpg";
+        QTest::newRow("jpeg") << "陈静" << qint64(-1) << QByteArray("chen") << "陈静.jpeg";
+        QTest::newRow("decomposed file name")
+            << QStringLiteral("Zo\u00EB") << qint64(-1) << QByteArray("zoe")
+            << QStringLiteral("Zoe\u0308.jpg");
         QTest::newRow("folder") << "d" << qint64(-1) << QByteArray() << "d.jpg";
         QTest::newRow("pipe does not block") << "p" << qint64(-1) << QByteArray() << "p.jpg";
         QTest::newRow("no photo") << "nobody" << qint64(-1) << QByteArray() << "nobody.jpg";
@@ -215,6 +225,8 @@ private slots:
         QVERIFY(createRaw(m_photo, "r.zz.jpg", "green"));
         QVERIFY(createRaw(m_photo, "Up.JPG", "up"));
         QVERIFY(createRaw(m_photo, kZhangSanGbk + ".JPG", "zhang"));
+        QVERIFY(createRaw(m_photo, "陈静.jpeg", "chen"));
+        QVERIFY(createRaw(m_photo, "Zoe\xCC\x88.jpg", "zoe"));
         QVERIFY(createRaw(m_photo, "d.jpg/"));
         QVERIFY(::mkfifo(QFile::encodeName(m_photo + "/p.jpg").constData(), 0644) == 0);
         QVERIFY(createRaw(m_runDir->path(), "secret.jpg", "secret"));
