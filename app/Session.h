@@ -26,7 +26,10 @@ struct Session
     Dialogs& dialogs;
     Desktop& desktop;
     Sound& sound;
+    // The design's generator: the password scrambler and the fireworks draw from it.
     Random& random;
+    // The winner picks' own, seeded from the system's entropy.
+    DrawRandom drawRandom;
     SettingsFile settings;
     PhotoCatalogue photos;
     TierStore store;

@@ -75,7 +75,8 @@ double workbookWriteMs(const QString& path, int lines)
     QList<ResultRow> rows;
     const QStringList names = pd::chineseNames(lines, 5);
     for (int i = 0; i < lines; ++i)
-        rows.append({names[i], QStringLiteral("一等奖"), QDateTime::currentDateTime(), false});
+        rows.append({i + 1, names[i], QStringLiteral("一等奖"), ResultRow::Status::Won,
+                     QDateTime::currentDateTime()});
     std::vector<double> times;
     for (int round = 0; round < 15; ++round) {
         QElapsedTimer timer;

@@ -198,15 +198,20 @@ QString singleLine(QStringView text)
     return out;
 }
 
-QString entryName(QStringView name)
+QString resultField(QStringView text)
 {
-    QString entry = singleLine(name).normalized(QString::NormalizationForm_C);
+    QString field = singleLine(text);
     // Each replacement shortens the text, and the loop ends; a blank beside a replaced
     // separator could make a new one ("   ------   "), which the next turn replaces too.
-    for (qsizetype at = entry.indexOf(kResultSeparator); at >= 0;
-         at = entry.indexOf(kResultSeparator))
-        entry.replace(at, kResultSeparator.size(), QStringLiteral(" ------ "));
-    return entry;
+    for (qsizetype at = field.indexOf(kResultSeparator); at >= 0;
+         at = field.indexOf(kResultSeparator))
+        field.replace(at, kResultSeparator.size(), QStringLiteral(" ------ "));
+    return field;
+}
+
+QString entryName(QStringView name)
+{
+    return resultField(name.toString().normalized(QString::NormalizationForm_C));
 }
 
 QString nameKey(QStringView name)

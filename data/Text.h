@@ -26,10 +26,11 @@ qsizetype local8Length(QStringView text);
 // What stands between the winner and the tier in a line of the results file.
 inline constexpr QStringView kResultSeparator = u"  ------  ";
 
-// A participant's name as the draw holds it: in Unicode's composed form (a Mac writes file
-// names decomposed, a spreadsheet composed: "Zoë" is one name either way), on one line, and
-// never holding the results file's separator, so that no name can make a line of its own or
-// pass for a tier.
+// A text as a field of a results line: one line that never holds the separator, so that no
+// name can make a line of its own or pass for a tier.
+QString resultField(QStringView text);
+// A participant's name as the draw holds it: a result field in Unicode's composed form (a Mac
+// writes file names decomposed, a spreadsheet composed: "Zoë" is one name either way).
 QString entryName(QStringView name);
 // Whether two names are one person's: compared in composed form and without blanks, so that
 // "王　芳" (with a full-width space) is 王芳.

@@ -139,7 +139,7 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     // A Stop before the first tick of this roll picks once now, so the winner is always a
     // member of this roll's pool.
     if (m_picksThisRoll == 0)
-        state.pickIndex = pickRandomIndex(state, session.random);
+        state.pickIndex = pickRandomIndex(state, session.drawRandom);
     const QString name = takeWinner(state, session.poolText, session.store);
     session.results.recordPick(name);
     m_lastPick = name;
@@ -215,7 +215,7 @@ void DrawCycle::reenableTick()
 void DrawCycle::pickerTick()
 {
     DrawState& state = m_session.state;
-    state.pickIndex = pickRandomIndex(state, m_session.random);
+    state.pickIndex = pickRandomIndex(state, m_session.drawRandom);
     ++m_picksThisRoll;
     if (state.pickIndex >= 1 && state.pickIndex <= state.pool.size())
         showRollPicture(state.pool.at(state.pickIndex - 1));

@@ -16,8 +16,8 @@ namespace {
 const QString kResultsName = QStringLiteral("抽奖结果.txt");
 const QString kWorkbookName = QStringLiteral("抽奖结果.xlsx");
 const QString kPickName = QStringLiteral("zj.txt");
-const QString kResultSeparator = QStringLiteral("  ------  ");
 const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
+const QString kLineEnd = QStringLiteral("\r\n");
 
 bool holdsLines(QByteArrayView bytes)
 {
@@ -28,38 +28,57 @@ bool holdsLines(QByteArrayView bytes)
     return false;
 }
 
-// One line of the results: an abandon note, a winner with the tier, or any other text.
-struct ResultLine
-{
-    enum class Kind { Abandon, Winner, Other } kind;
-    QString name;
-    QString tier;
-};
+} // namespace
 
-ResultLine resultLineOf(const QString& line)
+ResultLine parseResultLine(QStringView line)
 {
     if (line.trimmed() == kAbandonNote)
         return {ResultLine::Kind::Abandon, kAbandonNote, {}};
-    const qsizetype separator = line.indexOf(kResultSeparator);
+    const qsizetype separator = line.lastIndexOf(kResultSeparator);
     if (separator < 0)
-        return {ResultLine::Kind::Other, line, {}};
-    return {ResultLine::Kind::Winner, line.first(separator),
-            line.sliced(separator + kResultSeparator.size())};
+        return {ResultLine::Kind::Other, line.toString(), {}};
+    return {ResultLine::Kind::Winner, line.first(separator).toString(),
+            line.sliced(separator + kResultSeparator.size()).toString()};
 }
-
-} // namespace
 
 QList<Announcement> standingAnnouncements(const QString& resultsText)
 {
     QList<Announcement> standing;
-    for (const QString& text : resultsText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        const ResultLine line = resultLineOf(text);
+    for (const QString& text : resultsText.split(kLineEnd, Qt::SkipEmptyParts)) {
+        const ResultLine line = parseResultLine(text);
         if (line.kind == ResultLine::Kind::Abandon && !standing.isEmpty())
             standing.removeLast();
         else if (line.kind == ResultLine::Kind::Winner)
             standing.append({line.name, line.tier});
     }
     return standing;
+}
+
+QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>& times)
+{
+    QList<ResultRow> rows;
+    // Rows of the winners still standing, latest last: an abandon takes back the latest.
+    QList<qsizetype> standing;
+    int number = 0;
+    const QStringList lines = resultsText.split(kLineEnd);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const ResultLine line = parseResultLine(lines[i]);
+        ResultRow row;
+        row.time = times.value(i);
+        row.name = line.name;
+        if (line.kind == ResultLine::Kind::Winner) {
+            row.number = ++number;
+            row.tier = line.tier;
+            row.status = ResultRow::Status::Won;
+            standing.append(rows.size());
+        } else if (line.kind == ResultLine::Kind::Abandon && !standing.isEmpty()) {
+            rows[standing.takeLast()].status = ResultRow::Status::GaveUp;
+        }
+        rows.append(row);
+    }
+    return rows;
 }
 
 ResultsLog::ResultsLog(QString runDir, QString workFolder, Dialogs* dialogs)
@@ -99,26 +118,25 @@ void ResultsLog::recordPick(const QString& name)
 
 void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
 {
-    // A line break in a name or a tier would make a line of its own: a forged result.
-    m_results += singleLine(name) + kResultSeparator + singleLine(tierText)
-        + QStringLiteral("\r\n");
+    // A line break or a separator in a name or a tier would make a line, or a tier, of its
+    // own: a forged result.
+    m_results += resultField(name) + kResultSeparator.toString() + resultField(tierText) + kLineEnd;
     m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
 
 void ResultsLog::appendAbandonLine()
 {
-    m_results += QString(24, u' ') + kAbandonNote + QStringLiteral("\r\n");
+    m_results += QString(24, u' ') + kAbandonNote + kLineEnd;
     m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
 
 bool ResultsLog::isStanding(const QString& name) const
 {
-    // The results hold each name as one line.
-    const QString line = singleLine(name);
+    const QString field = resultField(name);
     for (const Announcement& announcement : standing()) {
-        if (announcement.name == line)
+        if (sameName(announcement.name, field))
             return true;
     }
     return false;
@@ -130,13 +148,25 @@ QString ResultsLog::previousResults() const
     return file ? fromLocal8(file->bytes) : QString();
 }
 
-void ResultsLog::continuePreviousRun()
+QString ResultsLog::continuePreviousRun()
 {
     m_results = previousResults();
+    QString damaged;
+    if (!m_results.isEmpty() && !m_results.endsWith(kLineEnd)) {
+        // A lone CR or LF at the end is a line end that lost its other half.
+        while (m_results.endsWith(u'\r') || m_results.endsWith(u'\n'))
+            m_results.chop(1);
+        damaged = m_results.sliced(m_results.lastIndexOf(kLineEnd) + 1).trimmed();
+        m_results += kLineEnd;
+    }
     // The earlier run's lines carry no time of their own.
-    m_lineTimes = QList<QDateTime>(m_results.count(QStringLiteral("\r\n")));
-    if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath()))
+    m_lineTimes = QList<QDateTime>(m_results.count(kLineEnd));
+    if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath())) {
         m_pickLog = fromLocal8(picks->bytes);
+        if (!m_pickLog.isEmpty() && !m_pickLog.endsWith(kLineEnd))
+            m_pickLog += kLineEnd;
+    }
+    return damaged;
 }
 
 // The first rewrite of a run replaces what an earlier run left: those lines are kept first
@@ -159,6 +189,7 @@ bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
         switch (createNewFile(copy, earlier->bytes, earlier->modifiedNs)) {
         case NewFile::Created:
             m_earlierResultsSafe = true;
+            keepEarlierWorkbook(copy);
             return true;
         case NewFile::Exists:
             continue;
@@ -167,6 +198,18 @@ bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
         }
     }
     return false;
+}
+
+// The workbook the earlier run left goes beside its text, under the same name: the first
+// rewrite of this run would replace its rows and their times.
+void ResultsLog::keepEarlierWorkbook(const QString& keptText)
+{
+    const std::optional<FileSnapshot> workbook = readRegularFile(workbookPath());
+    if (!workbook || workbook->bytes.isEmpty())
+        return;
+    QString copy = keptText;
+    copy.replace(copy.size() - 4, 4, QStringLiteral(".xlsx"));
+    createNewFile(copy, workbook->bytes, workbook->modifiedNs);
 }
 
 void ResultsLog::writeResults()
@@ -206,15 +249,9 @@ void ResultsLog::writeResults()
 // and whatever becomes of it, the text file is already complete.
 void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
 {
-    QList<ResultRow> rows;
-    const QStringList lines = m_results.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i + 1 < lines.size() || (i < lines.size() && !lines[i].isEmpty()); ++i) {
-        const ResultLine line = resultLineOf(lines[i]);
-        rows.append({line.name, line.tier, m_lineTimes.value(i),
-                     line.kind == ResultLine::Kind::Abandon});
-    }
     const QString workbook = QFileInfo(resultsFile).dir().filePath(kWorkbookName);
-    if (writeResultsWorkbook(workbook, rows) || !tellOperator || m_workbookWarned || !m_dialogs)
+    if (writeResultsWorkbook(workbook, resultRowsOf(m_results, m_lineTimes)) || !tellOperator ||
+        m_workbookWarned || !m_dialogs)
         return;
     // Told once a run: the text file holds every result, the workbook may be behind it.
     m_workbookWarned = true;
@@ -236,7 +273,7 @@ QString ResultsLog::announcementText(const QString& name, const QString& tierTex
 
 QString ResultsLog::progressText(const QString& tierText, int count)
 {
-    return singleLine(tierText) + QStringLiteral(" 已抽取") + QString::number(count) + QStringLiteral("名");
+    return resultField(tierText) + QStringLiteral(" 已抽取") + QString::number(count) + QStringLiteral("名");
 }
 
 int ResultsLog::progressWidth(const QString& text)

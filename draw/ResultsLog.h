@@ -22,9 +22,41 @@ struct Announcement
     bool operator==(const Announcement&) const = default;
 };
 
+// One line of the results text.
+struct ResultLine
+{
+    enum class Kind { Winner, Abandon, Other };
+    Kind kind = Kind::Other;
+    // A winner's name and tier; the whole text of any other line.
+    QString name;
+    QString tier;
+};
+
+// The one reading of a line of the results text (without its CR LF): a winner's line is cut at
+// its last separator, since a name never holds one and the tier is one field.
+ResultLine parseResultLine(QStringView line);
+
 // The announcements of a results text that stand: each abandon line takes back the latest
 // announcement still standing.
 QList<Announcement> standingAnnouncements(const QString& resultsText);
+
+// A row of the results workbook.
+struct ResultRow
+{
+    enum class Status { Won, GaveUp, Note };
+    // Counts the winners' rows from 1; 0 for a note.
+    int number = 0;
+    QString name;
+    QString tier;
+    Status status = Status::Note;
+    // When the line was announced; invalid where that is not known.
+    QDateTime time;
+};
+
+// The workbook's rows of a results text: one per winner, marked given up where an abandon took
+// the winner back, and the abandon notes (and any other text) as notes without a number.
+// times[i] is the time of line i.
+QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>& times);
 
 class ResultsLog final
 {
@@ -51,8 +83,10 @@ public:
     // through a link); empty when there is none.
     QString previousResults() const;
     // Goes on with the earlier run: the results buffer and the pick log start with the lines
-    // of its files, so both files keep them and grow.
-    void continuePreviousRun();
+    // of its files, so both files keep them and grow. A last line that a power cut cut short
+    // (no line end) is ended, so the next line is never glued to it; it is returned (empty
+    // when the file ended whole).
+    QString continuePreviousRun();
 
     QString pickLog() const { return m_pickLog; }
     QString results() const { return m_results; }
@@ -74,6 +108,7 @@ private:
     void writeResults();
     void writeWorkbook(const QString& resultsFile, bool tellOperator);
     bool keepEarlierResults(QByteArrayView replacement);
+    void keepEarlierWorkbook(const QString& keptText);
 
     QString m_runDir;
     QString m_workFolder;

@@ -54,25 +54,32 @@ bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
         worksheet_set_column(sheet, 0, 0, 6, nullptr);
         worksheet_set_column(sheet, 1, 1, 24, nullptr);
         worksheet_set_column(sheet, 2, 2, 16, nullptr);
-        worksheet_set_column(sheet, 3, 3, 20, nullptr);
+        worksheet_set_column(sheet, 3, 3, 8, nullptr);
+        worksheet_set_column(sheet, 4, 4, 20, nullptr);
         worksheet_freeze_panes(sheet, 1, 0);
         lxw_col_t column = 0;
-        for (const char* title : {"序号", "姓名", "奖项", "时间"})
+        for (const char* title : {"序号", "姓名", "奖项", "状态", "时间"})
             complete = complete &&
                        worksheet_write_string(sheet, 0, column++, title, header) == LXW_NO_ERROR;
     }
     for (qsizetype i = 0; complete && i < rows.size(); ++i) {
         const ResultRow& r = rows[i];
         const auto row = lxw_row_t(i + 1);
-        complete = worksheet_write_number(sheet, row, 0, double(i + 1), nullptr) == LXW_NO_ERROR &&
-                   writeText(sheet, row, 1, r.name, r.abandon ? note : nullptr) == LXW_NO_ERROR &&
-                   writeText(sheet, row, 2, r.tier) == LXW_NO_ERROR;
+        const bool isNote = r.status == ResultRow::Status::Note;
+        const QString status = r.status == ResultRow::Status::Won      ? QStringLiteral("中奖")
+                               : r.status == ResultRow::Status::GaveUp ? QStringLiteral("放弃")
+                                                                       : QString();
+        complete = (isNote || worksheet_write_number(sheet, row, 0, double(r.number), nullptr) ==
+                                  LXW_NO_ERROR) &&
+                   writeText(sheet, row, 1, r.name, isNote ? note : nullptr) == LXW_NO_ERROR &&
+                   writeText(sheet, row, 2, r.tier) == LXW_NO_ERROR &&
+                   writeText(sheet, row, 3, status) == LXW_NO_ERROR;
         if (complete && r.time.isValid()) {
             const QDate d = r.time.date();
             const QTime t = r.time.time();
             lxw_datetime when{d.year(), d.month(),  d.day(),
                               t.hour(), t.minute(), double(t.second())};
-            complete = worksheet_write_datetime(sheet, row, 3, &when, time) == LXW_NO_ERROR;
+            complete = worksheet_write_datetime(sheet, row, 4, &when, time) == LXW_NO_ERROR;
         }
     }
     // Closing frees the workbook whatever happened before.

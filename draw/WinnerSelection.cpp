@@ -1,5 +1,6 @@
 #include "draw/WinnerSelection.h"
 
+#include "data/Text.h"
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "platform/Random.h"
@@ -12,28 +13,28 @@ constexpr QStringView kLineEnd = u"\r\n";
 
 } // namespace
 
-bool removePoolEntry(QString& poolText, QStringView name)
+int removePoolEntry(QString& poolText, QStringView name)
 {
+    int removed = 0;
+    QString kept;
     qsizetype start = 0;
     while (start < poolText.size()) {
         const qsizetype end = poolText.indexOf(kLineEnd, start);
-        const qsizetype entryEnd = end < 0 ? poolText.size() : end;
-        if (QStringView(poolText).sliced(start, entryEnd - start) == name) {
-            // A last entry without its CR LF is still an entry; only an empty stretch
-            // after the last CR LF is not.
-            if (end >= 0)
-                poolText.remove(start, entryEnd - start + kLineEnd.size());
-            else if (entryEnd > start)
-                poolText.remove(start, entryEnd - start);
-            else
-                return false;
-            return true;
+        // A last entry without its CR LF is an entry too.
+        const qsizetype next = end < 0 ? poolText.size() : end + kLineEnd.size();
+        const QStringView entry =
+            QStringView(poolText).sliced(start, (end < 0 ? poolText.size() : end) - start);
+        if (sameName(entry, name)) {
+            if (removed++ == 0)
+                kept = poolText.first(start);
+        } else if (removed > 0) {
+            kept += QStringView(poolText).sliced(start, next - start);
         }
-        if (end < 0)
-            break;
-        start = end + kLineEnd.size();
+        start = next;
     }
-    return false;
+    if (removed > 0)
+        poolText = kept;
+    return removed;
 }
 
 void removeDesignatedNames(QString& poolText, const TierStore& tiers)
@@ -71,12 +72,12 @@ void preparePool(DrawState& state, QString& poolText, const TierStore& tiers)
     state.pool = splitPool(poolText);
 }
 
-int pickRandomIndex(const DrawState& state, Random& rng)
+int pickRandomIndex(const DrawState& state, DrawRandom& rng)
 {
     const qsizetype members = state.pool.size();
     if (members <= 1)
         return static_cast<int>(members);
-    return static_cast<int>(1 + rng.next() % members);
+    return static_cast<int>(1 + rng.index(members));
 }
 
 QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers)

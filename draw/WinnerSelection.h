@@ -13,12 +13,15 @@
 namespace pd {
 
 struct DrawState;
-class Random;
+class DrawRandom;
 class TierStore;
 
-// Removes the first entry of the pool text equal to name, with its CR LF. Only a whole entry
-// matches: removing "Ann" leaves "Anna". Returns whether an entry was removed.
-bool removePoolEntry(QString& poolText, QStringView name);
+// Removes every entry of the pool text that names this person (sameName: the same name in
+// composed form, blanks aside), with its CR LF; the other entries keep their order. Only a
+// whole entry matches: removing "Ann" leaves "Anna". A person with two photos has two
+// entries, and both go, so that nobody wins twice with repeats off. Returns how many entries
+// were removed.
+int removePoolEntry(QString& poolText, QStringView name);
 
 // Start, part one: unless repeats are allowed, takes the 24 designated names of all tiers out
 // of the pool text (slot 1 of tiers 1..8, then slot 2, then slot 3), so that none of them can
@@ -32,9 +35,9 @@ QStringList splitPool(QStringView poolText);
 // Both parts of the preparation at Start; state.pool is replaced.
 void preparePool(DrawState& state, QString& poolText, const TierStore& tiers);
 
-// One random index 1..N into state.pool: 1 + value mod N. A one-member pool gives 1 and
-// draws nothing from the generator; an empty pool gives 0 (no index) and draws nothing.
-int pickRandomIndex(const DrawState& state, Random& rng);
+// One random index 1..N into state.pool, every member equally likely whatever N. A one-member
+// pool gives 1 and draws nothing from the generator; an empty pool gives 0 (no index).
+int pickRandomIndex(const DrawState& state, DrawRandom& rng);
 
 // The winner at Stop: pool[pickIndex], taken out of the pool text unless repeats are
 // allowed (and then noted in state.takenOut). A pick index outside the pool gives the empty

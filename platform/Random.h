@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstdint>
+#include <random>
 
 namespace pd {
 
-// The program's one pseudo-random generator. Winner selection, the fireworks overlay and
-// the password scrambler all draw from the same instance, so their draws interleave.
+// The program's one pseudo-random generator of the design, starting at state 1. The password
+// scrambler re-seeds it from the clock and the fireworks overlay draws its movie from it.
 class Random final
 {
 public:
@@ -18,6 +21,25 @@ public:
 
 private:
     std::uint32_t m_state = 1;
+};
+
+// The draw's own generator. The design's generator starts at the same state in every run (a
+// quick Start and Stop after starting the program picks the same person every time) and its
+// values reach only 32,768 people, the first ones a little more often than the others. This
+// one is seeded from the system's entropy when the program starts and gives every member of
+// a pool of any size the same chance.
+class DrawRandom final
+{
+public:
+    DrawRandom();
+    // A fixed sequence, for tests.
+    explicit DrawRandom(std::uint64_t seed) : m_engine(seed) {}
+
+    // An index from 0 to count - 1, each equally likely.
+    qint64 index(qint64 count);
+
+private:
+    std::mt19937_64 m_engine;
 };
 
 } // namespace pd

@@ -56,6 +56,13 @@ private slots:
         QTest::newRow("free-typed tier text")
             << QByteArray() << QStringList{u"Zoe|幸运 奖!|x"_s} << u"Zoe  ------  幸运 奖!|x\r\n"_s;
         QTest::newRow("abandon first") << QByteArray() << QStringList{u"-"_s} << kAbandon;
+        // A roster row "甲  ------  特等奖" drawn under tier A must not read as 甲 winning
+        // 特等奖 (nor the tier as a line of its own).
+        QTest::newRow("a name cannot forge a tier")
+            << QByteArray() << QStringList{u"甲  ------  特等奖|A"_s}
+            << u"甲 ------ 特等奖  ------  A\r\n"_s;
+        QTest::newRow("a tier cannot forge one either")
+            << QByteArray() << QStringList{u"甲|A  ------  B"_s} << u"甲  ------  A ------ B\r\n"_s;
     }
     void resultsFile()
     {
@@ -150,6 +157,67 @@ private slots:
         QCOMPARE(QDir(run.path()).entryList({u"抽奖结果-*"_s}, QDir::Files), QStringList());
     }
 
+    // The one reading of a line: a winner's line is cut at its last separator.
+    void parseLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tier");
+        const int winner = int(pd::ResultLine::Kind::Winner);
+        const int other = int(pd::ResultLine::Kind::Other);
+        QTest::newRow("winner") << u"张三  ------  一等奖"_s << winner << u"张三"_s << u"一等奖"_s;
+        // Written by an older program that took the name as it was.
+        QTest::newRow("separator in the name")
+            << u"甲  ------  特等奖  ------  A"_s << winner << u"甲  ------  特等奖"_s << u"A"_s;
+        QTest::newRow("abandon") << kAbandon.trimmed() << int(pd::ResultLine::Kind::Abandon)
+                                 << u"(上一个中奖人放弃)"_s << QString();
+        QTest::newRow("cut short") << u"张三  ---"_s << other << u"张三  ---"_s << QString();
+    }
+    void parseLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, tier);
+        const pd::ResultLine parsed = pd::parseResultLine(line);
+        QCOMPARE(int(parsed.kind), kind);
+        QCOMPARE(parsed.name, name);
+        QCOMPARE(parsed.tier, tier);
+    }
+
+    // A power cut in the middle of a line (a file written in place): going on, the line is
+    // ended before the next one, and told.
+    void damagedLastLineIsEnded_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("cut in the tier") << pd::toLocal8(u"甲  ------  一等奖\r\n乙  ------  一"_s)
+                                         << u"乙  ------  一"_s
+                                         << u"甲  ------  一等奖\r\n乙  ------  一\r\n"_s;
+        QTest::newRow("half a line end") << pd::toLocal8(u"甲  ------  一等奖\r"_s) << u"甲  ------  一等奖"_s
+                                         << u"甲  ------  一等奖\r\n"_s;
+        QTest::newRow("whole") << pd::toLocal8(u"甲  ------  一等奖\r\n"_s) << QString()
+                               << u"甲  ------  一等奖\r\n"_s;
+    }
+    void damagedLastLineIsEnded()
+    {
+        QFETCH(QByteArray, earlier);
+        QFETCH(QString, damaged);
+        QFETCH(QString, kept);
+        QTemporaryDir run;
+        pd::ResultsLog log(run.path(), QString());
+        makeFile(log.resultsPath(), earlier);
+        makeFile(log.pickFilePath(), pd::toLocal8(u"甲\r\n乙"));
+        QCOMPARE(log.continuePreviousRun(), damaged);
+        log.recordPick(u"丙"_s);
+        log.appendResultLine(u"丙"_s, u"一等奖"_s);
+        QCOMPARE(pd::readWholeFile(log.resultsPath()),
+                 pd::toLocal8(kept + u"丙  ------  一等奖\r\n"_s));
+        QCOMPARE(pd::readWholeFile(log.pickFilePath()), pd::toLocal8(u"甲\r\n乙\r\n丙\r\n"));
+    }
+
     void fileIsGbkWithCrLf()
     {
         QTemporaryDir run;
@@ -232,8 +300,7 @@ private slots:
         pd::preparePool(state, poolText, tiers);
         QCOMPARE(state.pool, (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
 
-        pd::Random rng;
-        state.pickIndex = pd::pickRandomIndex(state, rng); // 1 + 41 mod 3 = 3
+        state.pickIndex = 3;
         pd::ResultsLog log(run.path(), QString());
         makeFile(log.pickFilePath(), {});
         const QString picked = pd::takeWinner(state, poolText, tiers);

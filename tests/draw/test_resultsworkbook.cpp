@@ -2,6 +2,7 @@
 // unpacked with unzip), and what becomes of the results text when the workbook fails.
 #include "draw/ResultsLog.h"
 
+#include "data/FileIo.h"
 #include "data/Text.h"
 #include "platform/FakePlatform.h"
 #include "tests/support/WorkbookReader.h"
@@ -25,8 +26,9 @@ class TestResultsWorkbook : public QObject
 {
     Q_OBJECT
 private slots:
-    // Three announcements and an abandon: one row each under the header, numbered as the
-    // lines of the text, the abandon note a row of its own, each with its time.
+    // Three announcements and an abandon: one row each under the header, the winners
+    // numbered, the one who gave up marked so on the own row, the abandon note a row without
+    // a number, each with its time.
     void workbookFollowsEveryRewrite()
     {
         QTemporaryDir dir;
@@ -41,17 +43,18 @@ private slots:
 
         const QList<QStringList> rows = workbookRows(log.workbookPath());
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows[0], (QStringList{u"序号"_s, u"姓名"_s, u"奖项"_s, u"时间"_s}));
-        const QList<QStringList> expected = {{u"1"_s, u"张三"_s, u"一等奖"_s},
-                                             {u"2"_s, u"Zoë <&> \"O'Neil\""_s, u"二等奖"_s},
-                                             {u"3"_s, kAbandonNote, QString()},
-                                             {u"4"_s, u"李四"_s, u"幸运 奖"_s}};
+        QCOMPARE(rows[0], (QStringList{u"序号"_s, u"姓名"_s, u"奖项"_s, u"状态"_s, u"时间"_s}));
+        const QList<QStringList> expected = {
+            {u"1"_s, u"张三"_s, u"一等奖"_s, u"中奖"_s},
+            {u"2"_s, u"Zoë <&> \"O'Neil\""_s, u"二等奖"_s, u"放弃"_s},
+            {QString(), kAbandonNote, QString(), QString()},
+            {u"3"_s, u"李四"_s, u"幸运 奖"_s, u"中奖"_s}};
         for (int i = 0; i < expected.size(); ++i) {
             const QStringList& row = rows[i + 1];
-            QCOMPARE(row.size(), 4);
-            QCOMPARE(row.first(3), expected[i]);
-            const QDateTime when = dateOfSerial(row[3].toDouble());
-            QVERIFY2(when >= before && when <= after, qPrintable(row[3]));
+            QCOMPARE(row.size(), 5);
+            QCOMPARE(row.first(4), expected[i]);
+            const QDateTime when = dateOfSerial(row[4].toDouble());
+            QVERIFY2(when >= before && when <= after, qPrintable(row[4]));
         }
         // The text file is exactly what it always was.
         QFile text(log.resultsPath());
@@ -99,9 +102,32 @@ private slots:
 
         const QList<QStringList> rows = workbookRows(log.workbookPath());
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[1], (QStringList{u"1"_s, u"王五"_s, u"特等奖"_s}));
-        QCOMPARE(rows[2].first(3), (QStringList{u"2"_s, u"赵六"_s, u"特等奖"_s}));
-        QVERIFY(dateOfSerial(rows[2][3].toDouble()).isValid());
+        QCOMPARE(rows[1], (QStringList{u"1"_s, u"王五"_s, u"特等奖"_s, u"中奖"_s}));
+        QCOMPARE(rows[2].first(4), (QStringList{u"2"_s, u"赵六"_s, u"特等奖"_s, u"中奖"_s}));
+        QVERIFY(dateOfSerial(rows[2][4].toDouble()).isValid());
+    }
+
+    // Starting afresh, the earlier run's workbook (with its times) is kept beside it under the
+    // name its text is kept under, before the first new winner replaces both.
+    void earlierWorkbookIsKeptBeside()
+    {
+        QTemporaryDir dir;
+        {
+            ResultsLog earlier(dir.path(), dir.filePath(u"work"_s));
+            earlier.appendResultLine(u"王五"_s, u"特等奖"_s);
+            earlier.appendResultLine(u"赵六"_s, u"特等奖"_s);
+        }
+        const QByteArray earlierBook = readWholeFile(dir.filePath(u"抽奖结果.xlsx"_s));
+        QVERIFY(!earlierBook.isEmpty());
+        ResultsLog log(dir.path(), dir.filePath(u"work"_s));
+        log.appendResultLine(u"孙七"_s, u"一等奖"_s);
+
+        const QStringList kept = QDir(dir.path()).entryList({u"抽奖结果-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(QFileInfo(kept[0]).completeBaseName(), QFileInfo(kept[1]).completeBaseName());
+        const QString keptBook = kept[0].endsWith(u".xlsx"_s) ? kept[0] : kept[1];
+        QCOMPARE(readWholeFile(dir.filePath(keptBook)), earlierBook);
+        QCOMPARE(workbookRows(log.workbookPath()).size(), 2);
     }
 };
 

@@ -30,8 +30,12 @@ private slots:
             << u"Ann\r\nAnna\r\n"_s << u"Ann"_s << u"Anna\r\n"_s;
         QTest::newRow("tail of an entry") << u"Anna\r\n"_s << u"nn"_s << u"Anna\r\n"_s;
         QTest::newRow("head of an entry") << u"Anna\r\n"_s << u"Ann"_s << u"Anna\r\n"_s;
-        QTest::newRow("first of two equal entries")
-            << u"王五\r\n李四\r\n王五\r\n"_s << u"王五"_s << u"李四\r\n王五\r\n"_s;
+        // One person with two photos has two entries: a winner takes both out.
+        QTest::newRow("both of two equal entries")
+            << u"王五\r\n李四\r\n王五\r\n"_s << u"王五"_s << u"李四\r\n"_s;
+        QTest::newRow("decomposed and composed") << u"Zoe\u0308\r\nA\r\n"_s << u"Zo\u00EB"_s
+                                                 << u"A\r\n"_s;
+        QTest::newRow("blanks aside") << u"王 芳\r\nA\r\n"_s << u"王芳"_s << u"A\r\n"_s;
         QTest::newRow("letter case counts") << u"ann\r\n"_s << u"Ann"_s << u"ann\r\n"_s;
         QTest::newRow("empty entry") << u"A\r\n\r\nB\r\n"_s << QString() << u"A\r\nB\r\n"_s;
         QTest::newRow("no empty entry") << u"A\r\nB\r\n"_s << QString() << u"A\r\nB\r\n"_s;
@@ -43,8 +47,8 @@ private slots:
         QFETCH(QString, pool);
         QFETCH(QString, name);
         QFETCH(QString, left);
-        const bool shouldRemove = pool != left;
-        QCOMPARE(pd::removePoolEntry(pool, name), shouldRemove);
+        const int removed = int(pd::splitPool(pool).size() - pd::splitPool(left).size());
+        QCOMPARE(pd::removePoolEntry(pool, name), removed);
         QCOMPARE(pool, left);
     }
 
@@ -97,32 +101,85 @@ private slots:
         QCOMPARE(pd::splitPool(text), pool);
     }
 
-    void pickRandomIndex_data()
+    void pickRandomIndexEdges_data()
     {
         QTest::addColumn<int>("members");
-        QTest::addColumn<QList<int>>("picks");
-        QTest::addColumn<bool>("draws");
-        // From state 1 the generator gives 41, 18467, 6334, 26500.
-        QTest::newRow("empty pool draws nothing") << 0 << QList<int>{0, 0, 0, 0} << false;
-        QTest::newRow("one member draws nothing") << 1 << QList<int>{1, 1, 1, 1} << false;
-        QTest::newRow("two") << 2 << QList<int>{2, 2, 1, 1} << true;
-        QTest::newRow("ten") << 10 << QList<int>{2, 8, 5, 1} << true;
-        QTest::newRow("more than 32768") << 40000 << QList<int>{42, 18468, 6335, 26501} << true;
+        QTest::addColumn<int>("pick");
+        QTest::newRow("empty pool") << 0 << 0;
+        QTest::newRow("one member") << 1 << 1;
     }
-    void pickRandomIndex()
+    void pickRandomIndexEdges()
     {
         QFETCH(int, members);
-        QFETCH(QList<int>, picks);
-        QFETCH(bool, draws);
+        QFETCH(int, pick);
         pd::DrawState state;
         for (int i = 0; i < members; ++i)
             state.pool.append(QString::number(i));
-        pd::Random rng;
-        QList<int> seen;
-        for (int i = 0; i < picks.size(); ++i)
-            seen.append(pd::pickRandomIndex(state, rng));
-        QCOMPARE(seen, picks);
-        QCOMPARE(rng.state() != 1u, draws);
+        pd::DrawRandom rng(7);
+        pd::DrawRandom untouched(7);
+        QCOMPARE(pd::pickRandomIndex(state, rng), pick);
+        // Nothing was drawn: the next values of both generators are the same.
+        QCOMPARE(rng.index(1000000), untouched.index(1000000));
+    }
+
+    // Every member of a pool of any size is equally likely: a chi-square test of the picks
+    // over cells of equal size. The design's "1 + value mod N" fails it for 10,000 (the first
+    // 2,768 come up a third more often) and for 40,000 (nobody past 32,768 ever wins).
+    void picksAreUniform_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("cells");
+        // The 99.99th percentile of chi-square with cells - 1 degrees of freedom: a fair
+        // generator fails once in ten thousand runs.
+        QTest::addColumn<double>("limit");
+        QTest::newRow("3") << 3 << 3 << 18.42;
+        QTest::newRow("10,000") << 10000 << 100 << 160.4;
+        QTest::newRow("40,000") << 40000 << 100 << 160.4;
+    }
+    void picksAreUniform()
+    {
+        QFETCH(int, members);
+        QFETCH(int, cells);
+        QFETCH(double, limit);
+        pd::DrawState state;
+        for (int i = 0; i < members; ++i)
+            state.pool.append(QString());
+        pd::DrawRandom rng; // seeded from the system, as in the program
+        const int picks = 400 * cells;
+        QList<int> counts(cells);
+        int outside = 0;
+        for (int i = 0; i < picks; ++i) {
+            const int index = pd::pickRandomIndex(state, rng);
+            if (index < 1 || index > members)
+                ++outside;
+            else
+                ++counts[qint64(index - 1) * cells / members];
+        }
+        QCOMPARE(outside, 0);
+        const double expected = double(picks) / cells;
+        double chiSquare = 0;
+        for (const int count : std::as_const(counts))
+            chiSquare += (count - expected) * (count - expected) / expected;
+        QVERIFY2(chiSquare < limit,
+                 qPrintable(u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
+    }
+
+    // The design's generator, which every run started alike, does not pick: two generators
+    // made at two starts draw different sequences.
+    void twoStartsDrawDifferently()
+    {
+        pd::DrawState state;
+        for (int i = 0; i < 1000; ++i)
+            state.pool.append(QString());
+        pd::DrawRandom first;
+        pd::DrawRandom second;
+        QList<int> a;
+        QList<int> b;
+        for (int i = 0; i < 8; ++i) {
+            a.append(pd::pickRandomIndex(state, first));
+            b.append(pd::pickRandomIndex(state, second));
+        }
+        QVERIFY(a != b);
     }
 
     void takeWinner_data()

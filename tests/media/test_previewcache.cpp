@@ -374,6 +374,7 @@ private slots:
             for (const QString& name : people)
                 event.writeFile(u8("photo/") + name + u8(".jpg"), photo(name, seed++, false));
             Shell& shell = startedShell(event);
+            shell.session().drawRandom = DrawRandom(42);
             if (ready)
                 waitIdle(shell.session().previews);
             shell.screen().组合框1->setEditText(u8("一等奖"));
@@ -400,7 +401,7 @@ private slots:
         QCOMPARE(lines(results[0]).size(), 2);
 
         // The same picks as the generator gives a pool of six, then of five.
-        Random random;
+        DrawRandom random(42);
         DrawState state;
         QList<int> expected;
         for (const int size : {6, 5}) {
