@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/Random.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -22,6 +23,18 @@ OverlayWindow::OverlayWindow(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QString());
+    qApp->installEventFilter(this);
+}
+
+bool OverlayWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && !m_closing) {
+        const auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown && shown->isWindow() && shown != this && shown != parentWidget() &&
+            shown->windowType() != Qt::ToolTip)
+            close();
+    }
+    return false;
 }
 
 void OverlayWindow::keyPressEvent(QKeyEvent* event)

@@ -14,7 +14,10 @@ namespace pd {
 class Desktop;
 class Random;
 
-// The overlay's window. Esc closes it when it has the keyboard.
+// The overlay's window. Esc closes it when it has the keyboard, and it closes as soon as any
+// other window of the program opens (a message box, a menu): it stands above every window the
+// window manager stacks, and without a compositor a box beneath it would be invisible while
+// it waits for an answer.
 class OverlayWindow final : public QWidget
 {
     Q_OBJECT
@@ -25,6 +28,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_closing = false;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include <memory>
@@ -131,6 +133,10 @@ private slots:
         QTest::newRow("escape") << "escape";
         QTest::newRow("opened again") << "reopen";
         QTest::newRow("main window goes") << "main";
+        // Any other window of the program opens above the main window: a message box, the
+        // context menu. Widgets inside the main window do not count.
+        QTest::newRow("a box opens") << "box";
+        QTest::newRow("a menu opens") << "menu";
     }
     void closesEveryWay()
     {
@@ -151,6 +157,18 @@ private slots:
             QVERIFY(m_overlay->overlayWindow() != window);
         } else if (how == "main") {
             m_main.reset();
+        } else if (how == "box" || how == "menu") {
+            auto* child = new QWidget(m_main.get());
+            child->show();
+            QVERIFY(m_overlay->IsOverlayOpen());
+            std::unique_ptr<QWidget> other;
+            if (how == "box")
+                other = std::make_unique<QMessageBox>(QMessageBox::Question, QString(),
+                                                      QStringLiteral("确定退出程序吗？"),
+                                                      QMessageBox::Ok, m_main.get());
+            else
+                other = std::make_unique<QMenu>(m_main.get());
+            other->show();
         }
         if (how != "reopen")
             QVERIFY(!m_overlay->IsOverlayOpen());
