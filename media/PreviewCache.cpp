@@ -282,16 +282,20 @@ PreviewCache::Lookup PreviewCache::lookup(const QString& name) const
     return {found->status, found->preview};
 }
 
-PreviewCache::Lookup PreviewCache::standIn(quint64 turn) const
+PreviewCache::Lookup PreviewCache::standIn(quint64 turn,
+                                           const std::function<bool(const QString&)>& inRoll) const
 {
     const Shared& s = *m_shared;
     const std::unique_lock lock(s.mutex, std::try_to_lock);
     if (!lock.owns_lock() || s.preparedOrder.empty())
         return {};
-    // A few tries past names whose preview has gone since (a photo changed or left the pool).
+    // A few tries past names whose preview has gone since (a photo changed or left the pool)
+    // and names that are not in this roll (winners, designated winners).
     const size_t count = s.preparedOrder.size();
-    for (size_t step = 0; step < qMin<size_t>(count, 8); ++step) {
+    for (size_t step = 0; step < qMin<size_t>(count, 32); ++step) {
         const QString& name = s.preparedOrder[(turn + step) % count];
+        if (!inRoll(name))
+            continue;
         const auto found = s.entries.constFind(name);
         if (found != s.entries.cend() && found->status == Status::Prepared)
             return {found->status, found->preview};

@@ -65,11 +65,12 @@ public:
     // cache's lock the answer is Pending.
     Lookup lookup(const QString& name) const;
 
-    // A prepared preview of some participant, for a roll tick whose own pick has none yet:
-    // successive turns go through the prepared previews in the order they were made, so the
-    // stand-ins change every tick without taking numbers from the draw's generator. Pending
-    // when none is ready (or a worker holds the lock).
-    Lookup standIn(quint64 turn) const;
+    // A prepared preview of a participant of this roll (one for whom inRoll answers true), for
+    // a roll tick whose own pick has none yet: successive turns go through the prepared
+    // previews in the order they were made, so the stand-ins change every tick without taking
+    // numbers from the draw's generator, and nobody already drawn or held out of the roll
+    // flickers through it. Pending when none is found (or a worker holds the lock).
+    Lookup standIn(quint64 turn, const std::function<bool(const QString& name)>& inRoll) const;
 
     // Every name of the latest request has been handled (true before any request).
     bool isIdle() const;

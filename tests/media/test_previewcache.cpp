@@ -304,8 +304,9 @@ private slots:
         const QByteArray plain = photo(u8("乙"), 2, false);
         QTest::newRow("prepared preview") << plain << true << u8("prepared");
         QTest::newRow("waiting, no preview: previous stays") << plain << false << u8("previous");
-        // Another participant's prepared preview keeps the roll moving.
-        QTest::newRow("waiting, no preview: a prepared one stands in")
+        // Another participant's prepared preview keeps the roll moving: one of this roll,
+        // never one who is out of it (甲, prepared but drawn already).
+        QTest::newRow("waiting, no preview: a prepared one of the roll stands in")
             << plain << false << u8("stand-in");
         QTest::newRow("waiting, embedded preview")
             << photo(u8("乙"), 2, true) << false << u8("embedded");
@@ -339,7 +340,9 @@ private slots:
         shell.drawCycle().pickerTick();
         QVERIFY(frame->hasPicture());
         const qint64 previous = frame->picture().cacheKey();
-        session.state.pool = QStringList{u8("乙")};
+        // The stand-in row rolls 乙 and 丙: whichever is picked, 丙's preview shows.
+        session.state.pool = shows == u8("stand-in") ? QStringList{u8("乙"), u8("丙")}
+                                                     : QStringList{u8("乙")};
         shell.drawCycle().pickerTick();
 
         if (shows == u8("previous")) {
