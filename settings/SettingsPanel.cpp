@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +187,15 @@ void SettingsPanel::save()
     m_settings.writeKey(kZbt, u"是否允许重复", truthText(m_store.allowRepeats()));
     m_settings.writeKey(kZbt, u"照片图片宽", m_store.photoWidth());
     m_settings.writeKey(kZbt, u"照片图片高", m_store.photoHeight());
-    batch.store();
+    if (!batch.store()) {
+        // The settings were not stored: a start-up now would read the old values back over
+        // what the operator typed, and "设置完毕" would say the opposite of what happened.
+        m_dialogs.message(QStringLiteral("设置无法保存到 %1\r\n（磁盘已满，或文件、文件夹是只读的）。"
+                                         "\r\n面板中填写的内容仍在，请处理后再点“保存”。")
+                              .arg(QDir::toNativeSeparators(m_settings.path())),
+                          QStringLiteral("提示"), MessageStyle::OkError);
+        return;
+    }
 
     if (refreshTierChooser)
         refreshTierChooser();
