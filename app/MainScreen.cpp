@@ -6,6 +6,7 @@
 #include "data/Text.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDragEnterEvent>
@@ -14,6 +15,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -205,13 +207,16 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
         edge->setBlurRadius(4);
         edge->setColor(QColor(90, 0, 0, 200));
         line->setGraphicsEffect(edge);
-        line->raise();
     }
-    // The operator's controls stay above the lines for the mouse: a long announcement that
-    // runs across the button or the chooser never takes their presses.
-    for (QWidget* control : {分隔条_左, 分隔条_右, 分隔条_上, 分隔条_下, static_cast<QWidget*>(超级按钮),
-                             static_cast<QWidget*>(透明标签_移动按钮), static_cast<QWidget*>(组合框1)})
+    // The lines are drawn above everything, the operator's controls included (at the design's
+    // layout the Start/Stop button stands over the announcement's lower strokes). The controls
+    // still take every press over their face: the lines hand those presses on (eventFilter).
+    m_controlsUnderLines = {分隔条_左, 分隔条_右, 分隔条_上, 分隔条_下, 超级按钮,
+                            透明标签_移动按钮, 组合框1};
+    for (QWidget* control : std::as_const(m_controlsUnderLines))
         control->raise();
+    透明标签_中奖人->raise();
+    透明标签_恭喜->raise();
 
     for (QWidget* w : menuElements())
         if (w != this)
@@ -512,8 +517,41 @@ void MainScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool MainScreen::forwardToControl(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    if (watched != 透明标签_中奖人 && watched != 透明标签_恭喜)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF global = mouse->globalPosition();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        m_pressedControl = nullptr;
+        for (QWidget* control : std::as_const(m_controlsUnderLines)) {
+            if (control->isVisible() &&
+                control->rect().contains(control->mapFromGlobal(global).toPoint())) {
+                m_pressedControl = control;
+                break;
+            }
+        }
+    }
+    if (!m_pressedControl)
+        return false;
+    QPointer<QWidget> control = m_pressedControl;
+    if (type == QEvent::MouseButtonRelease)
+        m_pressedControl = nullptr;
+    QMouseEvent handed(type, control->mapFromGlobal(global), global, mouse->button(),
+                       mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QCoreApplication::sendEvent(control, &handed);
+    return true;
+}
+
 bool MainScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (forwardToControl(watched, event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -147,6 +148,8 @@ private:
                     bool bold, const QColor& colour, Qt::Alignment align);
     QWidget* makeBar(const char* name, QRect place);
     void applyWindowFlags(Qt::WindowFlags flags);
+    // A press (and what follows it) on a line, over a control beneath it, goes to the control.
+    bool forwardToControl(QObject* watched, QEvent* event);
 
     Dialogs& m_dialogs;
     Desktop& m_desktop;
@@ -154,6 +157,8 @@ private:
     QImage m_background;
     QImage m_backgroundScaled;
     QList<QWidget*> m_draggable;
+    QList<QWidget*> m_controlsUnderLines;
+    QPointer<QWidget> m_pressedControl;
 };
 
 } // namespace pd
