@@ -5,6 +5,7 @@
 #include "app/MainScreen.h"
 #include "app/StartUp.h"
 #include "data/FileIo.h"
+#include "data/RunLock.h"
 #include "draw/Abandon.h"
 #include "draw/DrawCycle.h"
 #include "draw/Resume.h"
@@ -19,12 +20,14 @@
 #include "settings/PasswordGate.h"
 #include "settings/SettingsPanel.h"
 
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 
 namespace pd {
 
 Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
-    : m_session(std::make_unique<Session>(dialogs, desktop, sound, random))
+    : m_session(std::make_unique<Session>(dialogs, desktop, sound, random)),
+      m_runLock(std::make_unique<RunLock>(desktop.programFolder()))
 {
     m_screen = std::make_unique<MainScreen>(dialogs, desktop, m_session->settings);
     m_startUp = std::make_unique<StartUp>(*m_screen, *m_session);
@@ -32,6 +35,7 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     m_tierChooser = std::make_unique<TierChooser>(*m_screen, *m_session);
 
     DrawCycle* cycle = m_drawCycle.get();
+    m_tierChooser->showProgress = [cycle](int count) { cycle->updateProgress(count, true); };
     MainScreen* screen = m_screen.get();
     // Enter runs the draw like the button, but not during the cool-down after a Stop: the
     // same pick must never be recorded twice.
@@ -43,7 +47,10 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
                      &EnterKey::registerEnterHotKey);
     QObject::connect(screen, &MainScreen::deactivated, m_enterKey.get(),
                      &EnterKey::releaseEnterHotKey);
-    screen->canClose = [&dialogs, &desktop] { return confirmExit(dialogs, desktop); };
+    RunLock* lock = m_runLock.get();
+    screen->canClose = [&dialogs, &desktop, lock] {
+        return confirmExit(dialogs, desktop, [lock] { lock->endCleanly(); });
+    };
 
     Session* session = m_session.get();
     m_settingsPanel = new SettingsPanel(session->store, session->settings, dialogs, screen);
@@ -122,7 +129,10 @@ MenuCommands Shell::menuCommands()
     };
     c.abandonWinner = [this, screen, session] { abandonWinner(*screen, *session, *m_drawCycle); };
     // The answer does not matter here: OK ends the process, Cancel leaves everything as it was.
-    c.exit = [&dialogs, &desktop] { confirmExit(dialogs, desktop); };
+    RunLock* lock = m_runLock.get();
+    c.exit = [&dialogs, &desktop, lock] {
+        confirmExit(dialogs, desktop, [lock] { lock->endCleanly(); });
+    };
     return c;
 }
 
@@ -136,14 +146,41 @@ void Shell::setCelebration(Celebration* celebration)
 
 void Shell::start()
 {
+    Session& session = *m_session;
+    const QString folder = session.desktop.programFolder();
+    // Before anything is read or written: a second copy must not touch the folder.
+    if (m_runLock->take() == RunLock::Outcome::HeldByAnother) {
+        session.dialogs.message(
+            QStringLiteral("抽奖程序已经在这个文件夹中运行。\r\n请使用已经打开的抽奖窗口。"),
+            QStringLiteral("提示"));
+        RunLock::callHolder(folder);
+        session.desktop.exitProcess(0);
+        return;
+    }
     // Writes that a crash of an earlier run cut short left their new files behind.
-    removeUnfinishedWrites(m_session->desktop.programFolder());
+    removeUnfinishedWrites(folder);
     m_startUp->startUp();
-    // Once per program run, after the company title's box; a Save's start-up never asks.
-    offerToResume(*m_session);
+    // Once per program run, after the company title's box, and only after a run that did not
+    // end through the exit confirmation; a Save's start-up never asks.
+    if (m_runLock->lastRunCrashed())
+        offerToResume(session.results, session.state, session.store, session.poolText,
+                      session.dialogs);
     m_screen->show();
     m_screen->activateWindow();
     m_screen->超级按钮->setFocus();
+
+    auto* watcher = new QFileSystemWatcher({m_runLock->path()}, m_screen.get());
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, m_screen.get(),
+                     [this] { comeForward(); });
+}
+
+void Shell::comeForward()
+{
+    MainScreen& screen = *m_screen;
+    screen.setWindowState(screen.windowState() & ~Qt::WindowMinimized);
+    screen.show();
+    screen.raise();
+    screen.activateWindow();
 }
 
 } // namespace pd

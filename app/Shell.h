@@ -11,6 +11,7 @@ namespace pd {
 
 class Celebration;
 class ContextMenu;
+class RunLock;
 class DrawCycle;
 class ElementDrag;
 class EnterKey;
@@ -33,7 +34,9 @@ public:
     // The fireworks are made once the main window exists, since it owns them.
     void setCelebration(Celebration* celebration);
 
-    // Runs start-up, offers to go on with an earlier run's draw and shows the main window.
+    // Takes the event folder's run lock, runs start-up, offers to go on with the draw of a run
+    // that crashed and shows the main window. When another copy runs in the folder, says so,
+    // calls that copy's window to the front and ends the process instead.
     void start();
 
     Session& session() { return *m_session; }
@@ -50,11 +53,14 @@ public:
 
 private:
     MenuCommands menuCommands();
+    // Another copy started in this folder asked for this window.
+    void comeForward();
     // A roster from the menu or dropped on the window; not while photos roll, whose pool
     // the import would replace.
     void importRoster(const QString& droppedPath);
 
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<RunLock> m_runLock;
     std::unique_ptr<MainScreen> m_screen;
     std::unique_ptr<StartUp> m_startUp;
     std::unique_ptr<DrawCycle> m_drawCycle;

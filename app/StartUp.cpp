@@ -126,7 +126,7 @@ void StartUp::startUp()
     s.图片框_照片->resize(wholeNumberOf(store.photoWidth()), wholeNumberOf(store.photoHeight()));
 
     // Prize tiers.
-    state.nextOrdinal = 1;
+    state.restartOrdinals();
     for (int n = 1; n <= kTierCount; ++n)
         store.setWinnerCount(n, settings.readKey(kZbt, tierDesignName(n) + u8("人数")));
     for (int n = 1; n <= kTierCount; ++n)

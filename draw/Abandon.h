@@ -8,11 +8,13 @@ class DrawCycle;
 class MainScreen;
 struct Session;
 
-// Asks first; on OK lowers the ordinal, corrects the progress line and the tier's completed
-// count (re-opening a closed tier), notes the abandon in the results, and empties the photo
-// frame and the announcement. Without an announced winner in this tier since it was chosen
-// (the ordinal at 1 or below) it does nothing and asks nothing, so the ordinal never falls
-// below 1 and the designated places stay where they belong.
+// Takes back the latest announced winner (of this run, or the one an earlier run announced
+// last when this run goes on with it). Asks first; on OK gives the place back to the winner's
+// tier: in the chosen tier the ordinal goes back and the progress line and the completed
+// count follow (re-opening a closed tier); in a tier not chosen now, its continued count goes
+// back and a closed one re-opens. Then notes the abandon in the results and clears the photo
+// frame and the announcement. A winner is taken back once: with none to take back, the
+// operator is told so and nothing changes, so no ordinal falls below the places drawn.
 void abandonWinner(MainScreen& screen, Session& session, DrawCycle& cycle);
 
 } // namespace pd

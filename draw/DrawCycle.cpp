@@ -110,6 +110,7 @@ void DrawCycle::start()
     s.超级按钮->setText(kStop);
     session.state.pool = splitPool(session.poolText);
     m_picksThisRoll = 0;
+    ++m_rolls;
 
     // Every entry was a designated winner: there is nobody to roll. Answer as for an empty
     // pool and stay ready rather than start a roll that can fix no one.
@@ -170,6 +171,7 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     s.透明标签_恭喜->setText(ResultsLog::announcementText(announced, tierText));
     session.sound.playOnce(winnerSoundWav());
     session.results.appendResultLine(announced, tierText);
+    state.currentWinner = DrawState::Winner{announced, tierText, state.countsStarted};
     updateProgress(state.nextOrdinal, true);
     state.nextOrdinal += 1;
 
@@ -246,8 +248,19 @@ void DrawCycle::showRollPicture(const QString& name)
     QImage picture = previewOf({}, head);
     // Until this photo's preview is ready the roll keeps its pace with another participant's:
     // the pick itself, and so the winner, stay exactly as drawn.
-    if (embeddedPreviewOf(head).isEmpty())
-        picture = previewOf(m_session.previews.standIn(m_standInTurn++), {});
+    if (embeddedPreviewOf(head).isEmpty()) {
+        const QStringList& pool = m_session.state.pool;
+        if (m_rollMembersOf != pool.constData() || m_rollMembersRoll != m_rolls) {
+            m_rollMembers = QSet<QString>(pool.cbegin(), pool.cend());
+            m_rollMembersOf = pool.constData();
+            m_rollMembersRoll = m_rolls;
+        }
+        picture = previewOf(m_session.previews.standIn(m_standInTurn++,
+                                                       [this](const QString& name) {
+                                                           return m_rollMembers.contains(name);
+                                                       }),
+                            {});
+    }
     if (!picture.isNull())
         frame->setPicture(picture);
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -61,8 +62,13 @@ private:
     Celebration* m_celebration = nullptr;
     QString m_lastPick;
     int m_picksThisRoll = 0;
-    // Which prepared preview stands in next for a pick whose own is not ready.
+    // Which prepared preview stands in next for a pick whose own is not ready, and the
+    // members of the roll it may stand in from (made again when the roll's pool changes).
     quint64 m_standInTurn = 0;
+    QSet<QString> m_rollMembers;
+    const QString* m_rollMembersOf = nullptr;
+    quint64 m_rollMembersRoll = 0;
+    quint64 m_rolls = 0;
     // Each overlay gets a number, so that a wait only closes the overlay it opened.
     int m_overlayGeneration = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace pd {
 
@@ -80,6 +81,12 @@ void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
         if (count >= 1 && double(drawn) >= count && numbersEqual(count, truncateToInt(count)))
             state.completedCount[n - 1] = truncateToInt(count);
     }
+}
+
+int takeResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText)
+{
+    const auto tier = findTierByName(tiers, chooserText);
+    return tier ? std::exchange(state.resumedCount[*tier - 1], 0) : 0;
 }
 
 int rollPeriodOf(QStringView speedText)

@@ -21,8 +21,10 @@ struct DrawState
     std::array<int, kTierCount> completedCount{};
     // Winner count of the chosen tier plus 1, cut toward zero.
     int tierLimit = 0;
-    // Ordinal within the chosen tier of the next winner to be announced.
+    // Ordinal within the chosen tier of the next winner to be announced. Set through
+    // restartOrdinals, which counts each start of a new count.
     int nextOrdinal = 1;
+    int countsStarted = 0;
     // Candidates of the current roll, taken from the name pool text at Start.
     QStringList pool;
     int rollPeriodMs = 30;
@@ -31,6 +33,30 @@ struct DrawState
     // Every name taken out of the name pool text by a Stop of this run (or of the run it goes
     // on with), once per removal. With repeats off they stay out of every rebuilt pool.
     QStringList takenOut;
+    // Going on with an earlier run: the winners each tier (index 0 is tier 1) stood at. The
+    // first choice of the tier continues from there; choosing it again later restarts its
+    // count, as re-choosing a tier always does.
+    std::array<int, kTierCount> resumedCount{};
+
+    // The latest announced winner, whom the abandon command takes back; none once taken back.
+    struct Winner
+    {
+        QString name;
+        // The tier chooser's text when the winner was announced.
+        QString tierText;
+        // countsStarted then: the winner belongs to the count that nextOrdinal still counts
+        // only while no new count started (-1: a winner of an earlier run).
+        int count = -1;
+    };
+    std::optional<Winner> currentWinner;
+
+    // Starts a new count of the chosen tier at this ordinal (1 when a tier is chosen, and at
+    // start-up).
+    void restartOrdinals(int ordinal = 1)
+    {
+        nextOrdinal = ordinal;
+        ++countsStarted;
+    }
 };
 
 // The first tier 1..8 whose name equals the text exactly; an empty text matches an empty name.
@@ -59,6 +85,10 @@ void chooseTierLimit(DrawState& state, const TierStore& tiers, QStringView choos
 // they were announced under) reach its winner count starts closed.
 void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
                            const QStringList& announcedTiers);
+
+// The ordinal the chooser starts a tier at: 1, or after the count an earlier run left it at
+// (once: the count is used up). 0 for a text that names no tier.
+int takeResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText);
 
 // The picker period from the roll speed text: its number cut toward zero, 30 when empty.
 int rollPeriodOf(QStringView speedText);

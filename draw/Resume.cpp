@@ -1,48 +1,62 @@
 #include "draw/Resume.h"
 
-#include "app/Session.h"
+#include "draw/DrawState.h"
+#include "draw/ResultsLog.h"
+#include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
-
-#include <QSet>
+#include "platform/Platform.h"
 
 namespace pd {
 
-bool offerToResume(Session& session)
+bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers,
+                   QString& poolText, Dialogs& dialogs)
 {
-    ResultsLog& results = session.results;
     const QList<Announcement> earlier = standingAnnouncements(results.previousResults());
     if (earlier.isEmpty())
         return false;
     const QString question =
         QStringLiteral("发现上次的抽奖结果（%1 名中奖人）。继续上次的抽奖吗？").arg(earlier.size());
-    if (session.dialogs.message(question, QString(), MessageStyle::OkCancel) != MessageAnswer::Ok)
+    if (dialogs.message(question, QString(), MessageStyle::OkCancel) != MessageAnswer::Ok)
         return false;
-    results.continuePreviousRun();
+    const QString damaged = results.continuePreviousRun();
+    if (!damaged.isEmpty()) {
+        dialogs.message(QStringLiteral("上次抽奖结果的最后一行不完整（可能是断电造成的）：\r\n%1\r\n"
+                                       "这一行保留在抽奖结果中，新的结果从下一行开始。")
+                            .arg(damaged),
+                        QStringLiteral("提示"));
+    }
 
     // Everyone the earlier run announced (abandoned winners too, who stay out as they would
     // have in that run) and every random pick it recorded left the pool there.
+    const QStringList lines = results.results().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QStringList names;
-    for (const QString& line : results.results().split(QStringLiteral("\r\n"))) {
-        const qsizetype separator = line.indexOf(QStringLiteral("  ------  "));
-        if (separator >= 0)
-            names.append(line.first(separator));
+    for (const QString& text : lines) {
+        const ResultLine line = parseResultLine(text);
+        if (line.kind == ResultLine::Kind::Winner)
+            names.append(line.name);
     }
     names += results.pickLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    DrawState& state = session.state;
-    QSet<QString> seen;
     for (const QString& name : std::as_const(names)) {
-        if (seen.contains(name))
+        if (state.takenOut.contains(name))
             continue;
-        seen.insert(name);
         state.takenOut.append(name);
-        if (!session.store.allowRepeats())
-            removePoolEntry(session.poolText, name);
+        if (!tiers.allowRepeats())
+            removePoolEntry(poolText, name);
     }
 
-    QStringList tiers;
-    for (const Announcement& announcement : results.standing())
-        tiers.append(announcement.tier);
-    closeTiersDrawnInFull(state, session.store, tiers);
+    // Each tier stands where its standing winners put it.
+    const QList<Announcement> standing = results.standing();
+    QStringList tierTexts;
+    for (const Announcement& announcement : standing) {
+        tierTexts.append(announcement.tier);
+        if (const auto tier = findTierByName(tiers, announcement.tier))
+            state.resumedCount[*tier - 1] += 1;
+    }
+    closeTiersDrawnInFull(state, tiers, tierTexts);
+
+    // The winner announced last, unless the earlier run took that one back already.
+    if (!lines.isEmpty() && parseResultLine(lines.last()).kind == ResultLine::Kind::Winner)
+        state.currentWinner = DrawState::Winner{standing.last().name, standing.last().tier};
     return true;
 }
 

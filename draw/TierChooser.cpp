@@ -37,7 +37,10 @@ void TierChooser::chooseTier(bool itemChosen)
     // name typed character by character is not cut off after its first keystroke.
     if (itemChosen || tier)
         s.超级按钮->setFocus();
-    session.state.nextOrdinal = 1;
+    const int resumed = takeResumedCount(session.state, session.store, text);
+    session.state.restartOrdinals(1 + resumed);
+    if (resumed > 0 && showProgress)
+        showProgress(resumed);
     s.透明标签_奖品名称->setText(text);
     if (tier) {
         loadPrizePicture(s, session.prizePictures.locate(session.store.picturePath(*tier)));

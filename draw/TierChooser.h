@@ -1,8 +1,11 @@
 // The tier chooser: picking a tier from the list or typing its name shows the tier's prize
-// picture and name and restarts its ordinals.
+// picture and name and restarts its ordinals (after going on with an earlier run, the first
+// choice of a tier continues where it stood).
 #pragma once
 
 #include <QObject>
+
+#include <functional>
 
 namespace pd {
 
@@ -18,6 +21,9 @@ public:
     // Runs once per keystroke of the operator and once per item chosen from the list;
     // changes the program makes to the chooser run nothing.
     void chooseTier(bool itemChosen = false);
+
+    // Shows the chosen tier's count in the progress line when a choice continues it.
+    std::function<void(int count)> showProgress;
 
 private:
     MainScreen& m_screen;

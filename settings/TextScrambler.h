@@ -17,7 +17,7 @@ inline constexpr QByteArrayView kDefaultAlphabet{
 
 // Two letters for every byte of plain (8-bit) text. Before each byte the program's one
 // generator is re-seeded from the millisecond clock and r = next() mod 6 is drawn, so a
-// scramble also moves the sequence that winner selection draws from afterwards.
+// scramble also moves the sequence that the fireworks draw their movie from afterwards.
 QByteArray scramble(QByteArrayView plain, Random& rng, const std::function<qint64()>& clockMs,
                     QByteArrayView alphabet = kDefaultAlphabet);
 

@@ -151,8 +151,8 @@ private slots:
         QCOMPARE(event.dialogs.messages.size(), 1);
         QCOMPARE(event.dialogs.messages[0].caption, u8("确定退出吗？"));
         QCOMPARE(event.dialogs.messages[0].text,
-                 u8("程序退出后再运行，将是完全重新抽奖！再次抽奖时，上次抽奖结果将被覆盖，"
-                    "请注意另存！确定退出程序吗？"));
+                 u8("程序退出后再运行，将重新开始抽奖！本次的抽奖结果不会丢失：再次抽奖时，"
+                    "它们另存为“抽奖结果-日期-时间.txt”。确定退出程序吗？"));
         QCOMPARE(event.dialogs.messages[0].style, MessageStyle::OkCancel);
         // Esc then Enter must not end the event: Enter presses Cancel in this box.
         QCOMPARE(event.dialogs.messages[0].defaultButton, DefaultButton::Cancel);
@@ -217,15 +217,19 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("tier");
-        QTest::newRow("spreadsheet cell") << u8("一等奖\r\n") << u8("一等奖");
+        // The tier as the results line holds it: never a separator of its own.
+        QTest::addColumn<QString>("written");
+        QTest::newRow("spreadsheet cell") << u8("一等奖\r\n") << u8("一等奖") << u8("一等奖");
         QTest::newRow("forged line")
-            << u8("一等奖\r\n伪造中奖人  ------  特等奖") << u8("一等奖 伪造中奖人  ------  特等奖");
-        QTest::newRow("bare line feeds") << u8("一\n\n等奖\n") << u8("一 等奖");
+            << u8("一等奖\r\n伪造中奖人  ------  特等奖") << u8("一等奖 伪造中奖人  ------  特等奖")
+            << u8("一等奖 伪造中奖人 ------ 特等奖");
+        QTest::newRow("bare line feeds") << u8("一\n\n等奖\n") << u8("一 等奖") << u8("一 等奖");
     }
     void pastedTierTextIsOneLine()
     {
         QFETCH(QString, pasted);
         QFETCH(QString, tier);
+        QFETCH(QString, written);
         TestEvent event;
         Shell& shell = activeEventWithTier(event);
         MainScreen& s = shell.screen();
@@ -242,7 +246,7 @@ private slots:
         shell.drawCycle().startStop();
         const QString results = fromLocal8(event.readFile(u8("抽奖结果.txt")));
         QCOMPARE(results.count(u8("\r\n")), 1);
-        QVERIFY2(results.endsWith(u8("  ------  ") + tier + u8("\r\n")), qPrintable(results));
+        QVERIFY2(results.endsWith(u8("  ------  ") + written + u8("\r\n")), qPrintable(results));
         QVERIFY(!s.透明标签_抽取进度->text().contains(u8("\n")));
     }
 

@@ -5,12 +5,15 @@
 #include "app/MainScreen.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
+#include "draw/Abandon.h"
 #include "draw/DrawCycle.h"
 #include "draw/TierChooser.h"
 #include "settings/SettingsPanel.h"
+#include "settings/TextScrambler.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 using namespace pd;
@@ -45,6 +48,8 @@ private slots:
     {
         QTest::addColumn<QString>("earlier");
         QTest::addColumn<QString>("repeats");
+        // The run before did not end through the exit confirmation (its lock file is left).
+        QTest::addColumn<bool>("crashed");
         QTest::addColumn<bool>("goOn");
         QTest::addColumn<int>("asked"); // winners named in the question; 0: no question
         QTest::addColumn<QStringList>("pool");
@@ -53,22 +58,30 @@ private slots:
             u8("甲  ------  一等奖\r\n乙  ------  一等奖\r\n丙  ------  二等奖\r\n");
         const QStringList everyone{u8("丁"), u8("丙"), u8("乙"), u8("戊"), u8("甲")};
         // 丁 was a random pick that a designated winner replaced: only the pick file has it.
-        QTest::newRow("go on") << three << u8("假") << true << 3 << QStringList{u8("戊")} << true;
+        QTest::newRow("go on") << three << u8("假") << true << true << 3 << QStringList{u8("戊")}
+                               << true;
         QTest::newRow("go on, an abandon counts against its winner")
             << u8("甲  ------  一等奖\r\n乙  ------  一等奖\r\n") + kAbandon << u8("假") << true
-            << 1 << QStringList{u8("丙"), u8("戊")} << false;
+            << true << 1 << QStringList{u8("丙"), u8("戊")} << false;
         QTest::newRow("go on, repeats allowed")
-            << three << u8("真") << true << 3 << everyone << true;
-        QTest::newRow("start afresh") << three << u8("假") << false << 3 << everyone << false;
+            << three << u8("真") << true << true << 3 << everyone << true;
+        QTest::newRow("start afresh") << three << u8("假") << true << false << 3 << everyone
+                                      << false;
+        // The day after a rehearsal that ended through the exit confirmation: no question
+        // that one habitual Enter would answer, the earlier results kept beside.
+        QTest::newRow("the run before ended through the exit confirmation")
+            << three << u8("假") << false << false << 0 << everyone << false;
         QTest::newRow("every winner given up") << u8("甲  ------  一等奖\r\n") + kAbandon
-                                               << u8("假") << false << 0 << everyone << false;
+                                               << u8("假") << true << false << 0 << everyone
+                                               << false;
         QTest::newRow("no earlier results")
-            << QString() << u8("假") << false << 0 << everyone << false;
+            << QString() << u8("假") << true << false << 0 << everyone << false;
     }
     void earlierRunAtStart()
     {
         QFETCH(QString, earlier);
         QFETCH(QString, repeats);
+        QFETCH(bool, crashed);
         QFETCH(bool, goOn);
         QFETCH(int, asked);
         QFETCH(QStringList, pool);
@@ -87,6 +100,8 @@ private slots:
         if (!earlier.isEmpty())
             event.writeFile(u8("抽奖结果.txt"), toLocal8(earlier));
         event.writeFile(u8("zj.txt"), kEarlierPicks);
+        if (crashed)
+            event.writeFile(u8(".prizedraw.lock"), {});
         event.dialogs.messageAnswers.push_back(goOn ? MessageAnswer::Ok : MessageAnswer::Cancel);
         Shell& shell = event.shell();
         shell.start();
@@ -131,6 +146,103 @@ private slots:
         QCOMPARE(event.dialogs.messages.size(), shown + 1);
         QCOMPARE(event.dialogs.messages.last().text,
                  u8("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+    }
+
+    // A tier of ten with four winners drawn when the program was killed: going on, choosing
+    // the tier continues at the fifth place, so six more draws close it, and the designated
+    // winner of its last place comes at the tenth, not at a fourteenth.
+    void resumedTierContinuesWhereItStood()
+    {
+        TestEvent event;
+        QStringList people;
+        for (int i = 0; i < 16; ++i)
+            people << u8("人%1").arg(i);
+        event.addPhotos(people);
+        Random rng;
+        const QByteArray designated = scramble(toLocal8(people[15]), rng, [] { return 1; });
+        event.writeSettings({{u8("zbt"),
+                              {{tierDesignName(1), u8("A")},
+                               {tierDesignName(1) + u8("人数"), u8("10")},
+                               {u8("a"), QString::fromLatin1(designated)},
+                               {tierDesignName(2), u8("B")},
+                               {tierDesignName(2) + u8("人数"), u8("2")}}}});
+        QString earlier;
+        for (int i = 0; i < 4; ++i)
+            earlier += people[i] + u8("  ------  A\r\n");
+        event.writeFile(u8("抽奖结果.txt"), toLocal8(earlier));
+        event.writeFile(u8(".prizedraw.lock"), {});
+        event.dialogs.messageAnswers.push_back(MessageAnswer::Ok);
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+
+        s.组合框1->setEditText(u8("A"));
+        shell.tierChooser().chooseTier(true);
+        QCOMPARE(s.透明标签_抽取进度->text(), u8("A 已抽取4名"));
+        QStringList announced;
+        for (int i = 0; i < 6; ++i) {
+            shell.drawCycle().startStop();
+            shell.drawCycle().pickerTick();
+            shell.drawCycle().startStop();
+            shell.drawCycle().reenableTick();
+            announced << s.透明标签_中奖人->text();
+        }
+        QCOMPARE(s.透明标签_抽取进度->text(), u8("A 已抽取10名"));
+        QCOMPARE(announced.last(), people[15]);
+        const qsizetype shown = event.dialogs.messages.size();
+        shell.drawCycle().startStop();
+        QCOMPARE(event.dialogs.messages.size(), shown + 1);
+        QCOMPARE(event.dialogs.messages.last().text, u8("本奖项抽取完毕"));
+        const QList<Announcement> standing = shell.session().results.standing();
+        QCOMPARE(standing.size(), 10);
+        QSet<QString> winners;
+        for (const Announcement& a : standing)
+            winners.insert(a.name);
+        QCOMPARE(winners.size(), 10);
+
+        // Choosing another tier, and this one again, follows the rule of every run: the
+        // closed tier says so.
+        s.组合框1->setEditText(u8("B"));
+        shell.tierChooser().chooseTier(true);
+        QCOMPARE(s.透明标签_抽取进度->text(), u8("A 已抽取10名"));
+        s.组合框1->setEditText(u8("A"));
+        shell.tierChooser().chooseTier(true);
+        QCOMPARE(event.dialogs.messages.last().text, u8("没有本奖项或本奖项已经抽取完毕！"));
+    }
+
+    // The winner announced just before the crash can be given up after going on: the tier
+    // gets that place back, and a second abandon finds nobody to take back.
+    void abandonAfterGoingOn()
+    {
+        TestEvent event;
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙"), u8("丁")});
+        event.writeSettings({{u8("zbt"),
+                              {{tierDesignName(1), u8("A")},
+                               {tierDesignName(1) + u8("人数"), u8("2")}}}});
+        event.writeFile(u8("抽奖结果.txt"), toLocal8(u8("甲  ------  A\r\n乙  ------  A\r\n")));
+        event.writeFile(u8(".prizedraw.lock"), {});
+        event.dialogs.messageAnswers = {MessageAnswer::Ok, MessageAnswer::Ok};
+        Shell& shell = event.shell();
+        shell.start();
+        Session& session = shell.session();
+        QVERIFY(isTierClosed(session.state, session.store, 1));
+
+        abandonWinner(shell.screen(), session, shell.drawCycle());
+        QVERIFY(session.results.results().endsWith(kAbandon));
+        QVERIFY(!isTierClosed(session.state, session.store, 1));
+        abandonWinner(shell.screen(), session, shell.drawCycle());
+        QCOMPARE(event.dialogs.messages.last().text, u8("现在没有可以放弃的中奖人。"));
+
+        shell.screen().组合框1->setEditText(u8("A"));
+        shell.tierChooser().chooseTier(true);
+        QCOMPARE(shell.screen().透明标签_抽取进度->text(), u8("A 已抽取1名"));
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        shell.drawCycle().reenableTick();
+        QCOMPARE(shell.screen().透明标签_抽取进度->text(), u8("A 已抽取2名"));
+        // 乙 gave up and stays out; the place went to someone who had not won.
+        QVERIFY(!QStringList({u8("甲"), u8("乙")}).contains(shell.drawCycle().lastPick()));
     }
 
 private:

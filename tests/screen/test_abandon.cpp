@@ -78,7 +78,9 @@ private slots:
         QCOMPARE(t.shell.session().state.nextOrdinal, 2);
         QCOMPARE(t.progress(), u8("一等奖 已抽取1名"));
         QCOMPARE(t.shell.session().state.completedCount[0], 1);
+        // The frame as before a draw, not a flat red block: hidden until the next Start.
         QVERIFY(!s.图片框_照片->hasPicture());
+        QVERIFY(s.图片框_照片->isHidden());
         QCOMPARE(s.透明标签_恭喜->text(), QString());
         // The abandoned winner's name stays; the results keep the line and get the note.
         QVERIFY(!s.透明标签_中奖人->text().isEmpty());
@@ -123,22 +125,42 @@ private slots:
         QVERIFY(t.shell.screen().图片框_照片->hasPicture());
     }
 
-    void withoutAWinnerInTheChosenTierNothingHappens()
+    // A winner is taken back once: a second abandon in a row (499 winners must not become
+    // 497) finds nobody to take back and says so.
+    void aWinnerIsTakenBackOnce()
     {
         ThreeWinnerTier t;
         t.drawOne();
-        // Choosing the tier again restarts its ordinals.
+        t.drawOne();
+        t.abandon();
+        QCOMPARE(t.shell.session().state.nextOrdinal, 2);
+        const QString results = t.shell.session().results.results();
+        t.event.dialogs.messages.clear();
+
+        t.abandon();
+
+        QCOMPARE(t.event.dialogs.messages.size(), 1);
+        QCOMPARE(t.event.dialogs.messages[0].text, u8("现在没有可以放弃的中奖人。"));
+        QCOMPARE(t.shell.session().state.nextOrdinal, 2);
+        QCOMPARE(t.progress(), u8("一等奖 已抽取1名"));
+        QCOMPARE(t.shell.session().results.results(), results);
+    }
+
+    // Choosing the tier again restarts its count: the winner of the count before is taken
+    // back without moving the new count below its first place.
+    void winnerBeforeTheTierWasChosenAgain()
+    {
+        ThreeWinnerTier t;
+        t.drawOne();
         t.shell.tierChooser().chooseTier(true);
         t.event.dialogs.messages.clear();
         const QString progress = t.progress();
 
         t.abandon();
-        t.abandon();
 
-        QVERIFY(t.event.dialogs.messages.isEmpty());
         QCOMPARE(t.shell.session().state.nextOrdinal, 1);
         QCOMPARE(t.progress(), progress);
-        QVERIFY(!t.shell.session().results.results().contains(kAbandonLine));
+        QVERIFY(t.shell.session().results.results().endsWith(kAbandonLine));
     }
 
 private:

@@ -1,0 +1,48 @@
+// One running copy of the program per event folder. Two copies in one folder draw the same
+// people, and the last write of one erases a winner the other announced to the room.
+//
+// The running copy holds a file of the folder locked. The system releases the lock when the
+// process ends, however it ends; only an end through the exit confirmation removes the file as
+// well. So a file found unlocked at start tells that the run before did not end that way (a
+// crash, a kill, a power cut), and only then is the operator asked whether to go on with it.
+#pragma once
+
+#include <QString>
+
+namespace pd {
+
+class RunLock final
+{
+public:
+    enum class Outcome {
+        Taken,
+        // Another copy runs in this folder.
+        HeldByAnother,
+        // The folder refuses the file (a read-only stick): nothing can be told.
+        Unavailable
+    };
+
+    explicit RunLock(QString folder);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    Outcome take();
+    // Whether the run before did not end through the exit confirmation; also true when the
+    // lock could not be taken (nothing tells otherwise).
+    bool lastRunCrashed() const { return m_lastRunCrashed; }
+    // The run ends through the exit confirmation: the file goes, then the lock.
+    void endCleanly();
+
+    QString path() const;
+    // Asks the copy that holds the lock to come to the front: it watches its file, and the
+    // file's time changes.
+    static void callHolder(const QString& folder);
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+    bool m_lastRunCrashed = true;
+};
+
+} // namespace pd
