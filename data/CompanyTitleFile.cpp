@@ -24,9 +24,7 @@ std::optional<QByteArray> readCompanyTitle(const QString& path)
 
 QString companyTitleText(QByteArrayView title)
 {
-    if (title.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(title.sliced(3));
-    return fromUtf8OrLocal8(title);
+    return fromTextFileBytes(title);
 }
 
 bool replaceCompanyTitle(const QString& path, QByteArrayView title)

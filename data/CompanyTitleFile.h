@@ -13,10 +13,9 @@ namespace pd {
 // up to the first zero byte or byte 26 (the old end-of-text mark), if any.
 std::optional<QByteArray> readCompanyTitle(const QString& path);
 
-// The title's text. A file that starts with the UTF-8 byte-order mark, or that is valid UTF-8
-// holding characters beyond ASCII, is read as UTF-8 (what Linux editors save); everything
-// else as the 8-bit Chinese code page, as files made on Windows are. GBK text is valid UTF-8
-// only by rare accident.
+// The title's text: GBK (GB18030), as files made on Windows are, unless it is UTF-8 (what Linux
+// editors save) with its byte-order mark or holding a Chinese character; GBK bytes such as
+// 某某 happen to be valid UTF-8 of two Latin letters.
 QString companyTitleText(QByteArrayView title);
 
 // Replaces the whole contents of an existing file by the title. A missing file is not

@@ -241,8 +241,11 @@ private slots:
         QTest::newRow("utf-8 with mark")
             << true << QByteArray("\xEF\xBB\xBF") + u8("星光科技").toUtf8() << u8("星光科技") << false;
         QTest::newRow("ascii") << true << QByteArray("ACME 2027") << u8("ACME 2027") << false;
-        // Made on Windows: GBK bytes, which are not valid UTF-8.
+        // Made on Windows: GBK bytes, which are not valid UTF-8, or are by accident (某某 is
+        // C4 B3 C4 B3, two Latin letters in UTF-8).
         QTest::newRow("gbk") << true << toLocal8(u8("星光科技年会")) << u8("星光科技年会") << false;
+        QTest::newRow("gbk that is valid utf-8")
+            << true << QByteArray("\xC4\xB3\xC4\xB3") << u8("某某") << false;
     }
     void companyTitleFile()
     {
