@@ -172,6 +172,7 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     session.sound.playOnce(winnerSoundWav());
     session.results.appendResultLine(announced, tierText);
     state.currentWinner = DrawState::Winner{announced, tierText, state.countsStarted};
+    endResumedCount(state, session.store, tierText);
     updateProgress(state.nextOrdinal, true);
     state.nextOrdinal += 1;
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace pd {
 
@@ -83,10 +82,16 @@ void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
     }
 }
 
-int takeResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText)
+int resumedCountOf(const DrawState& state, const TierStore& tiers, QStringView chooserText)
 {
     const auto tier = findTierByName(tiers, chooserText);
-    return tier ? std::exchange(state.resumedCount[*tier - 1], 0) : 0;
+    return tier ? state.resumedCount[*tier - 1] : 0;
+}
+
+void endResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText)
+{
+    if (const auto tier = findTierByName(tiers, chooserText))
+        state.resumedCount[*tier - 1] = 0;
 }
 
 int rollPeriodOf(QStringView speedText)

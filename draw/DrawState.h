@@ -33,9 +33,9 @@ struct DrawState
     // Every name taken out of the name pool text by a Stop of this run (or of the run it goes
     // on with), once per removal. With repeats off they stay out of every rebuilt pool.
     QStringList takenOut;
-    // Going on with an earlier run: the winners each tier (index 0 is tier 1) stood at. The
-    // first choice of the tier continues from there; choosing it again later restarts its
-    // count, as re-choosing a tier always does.
+    // Going on with an earlier run: the winners each tier (index 0 is tier 1) stood at. A
+    // choice of the tier continues from there until its first winner of this run; choosing it
+    // again after that restarts its count, as re-choosing a tier always does.
     std::array<int, kTierCount> resumedCount{};
 
     // The latest announced winner, whom the abandon command takes back; none once taken back.
@@ -86,9 +86,11 @@ void chooseTierLimit(DrawState& state, const TierStore& tiers, QStringView choos
 void closeTiersDrawnInFull(DrawState& state, const TierStore& tiers,
                            const QStringList& announcedTiers);
 
-// The ordinal the chooser starts a tier at: 1, or after the count an earlier run left it at
-// (once: the count is used up). 0 for a text that names no tier.
-int takeResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText);
+// The count an earlier run left the tier of this text at, which a choice of it continues
+// (0 for none, and for a text that names no tier).
+int resumedCountOf(const DrawState& state, const TierStore& tiers, QStringView chooserText);
+// A winner of this run in the tier of this text: from now on its count is this run's own.
+void endResumedCount(DrawState& state, const TierStore& tiers, QStringView chooserText);
 
 // The picker period from the roll speed text: its number cut toward zero, 30 when empty.
 int rollPeriodOf(QStringView speedText);

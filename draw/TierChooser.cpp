@@ -37,7 +37,7 @@ void TierChooser::chooseTier(bool itemChosen)
     // name typed character by character is not cut off after its first keystroke.
     if (itemChosen || tier)
         s.超级按钮->setFocus();
-    const int resumed = takeResumedCount(session.state, session.store, text);
+    const int resumed = resumedCountOf(session.state, session.store, text);
     session.state.restartOrdinals(1 + resumed);
     if (resumed > 0 && showProgress)
         showProgress(resumed);

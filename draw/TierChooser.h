@@ -1,6 +1,6 @@
 // The tier chooser: picking a tier from the list or typing its name shows the tier's prize
-// picture and name and restarts its ordinals (after going on with an earlier run, the first
-// choice of a tier continues where it stood).
+// picture and name and restarts its ordinals (after going on with an earlier run, a tier
+// continues where it stood until its first winner of this run).
 #pragma once
 
 #include <QObject>
