@@ -38,7 +38,7 @@ class BenchDesktop final : public pd::Desktop
 public:
     QSize screenSize() const override { return screen; }
     double dotsPerInch() const override { return 96.0; }
-    void openPath(const QString&) override {}
+    void openPath(const QString&, std::function<void()>) override {}
     QString programFolder() const override { return work; }
     QString workFolder() const override { return work; }
     qint64 clockMs() const override { return 0; }

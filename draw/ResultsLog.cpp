@@ -263,7 +263,33 @@ void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
 
 void ResultsLog::viewResults(Desktop& desktop) const
 {
-    desktop.openPath(m_latestInFallback ? fallbackPath() : resultsPath());
+    const QString path = m_latestInFallback ? fallbackPath() : resultsPath();
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString caption = QStringLiteral("查看抽奖结果");
+    Dialogs* dialogs = m_dialogs;
+    if (!QFileInfo(path).isFile()) {
+        if (dialogs)
+            dialogs->message(QStringLiteral("还没有抽奖结果。\r\n第一位中奖人产生后，结果写入：%1")
+                                 .arg(shown),
+                             caption);
+        return;
+    }
+    // A desktop without a text editor opens nothing and says nothing: the operator is told,
+    // and offered the folder instead.
+    desktop.openPath(path, [&desktop, dialogs, path, shown, caption] {
+        if (!dialogs)
+            return;
+        const QString text = QStringLiteral("这台电脑上没有可以打开抽奖结果的程序。\r\n"
+                                            "抽奖结果在：%1\r\n要打开它所在的文件夹吗？")
+                                 .arg(shown);
+        if (dialogs->message(text, caption, MessageStyle::OkCancel) != MessageAnswer::Ok)
+            return;
+        const QString folder = QFileInfo(path).absolutePath();
+        desktop.openPath(folder, [dialogs, shown, caption] {
+            dialogs->message(QStringLiteral("文件夹也无法打开。抽奖结果在：%1").arg(shown), caption,
+                             MessageStyle::OkError);
+        });
+    });
 }
 
 QString ResultsLog::announcementText(const QString& name, const QString& tierText)

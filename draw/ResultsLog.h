@@ -76,7 +76,8 @@ public:
     // and its workbook.
     void appendAbandonLine();
     // Opens the results file with the desktop: the copy in the work folder when the latest
-    // write had to go there.
+    // write had to go there. Says so when there is none yet; when the desktop cannot open it,
+    // says where it is and offers its folder.
     void viewResults(Desktop& desktop) const;
 
     // The results text an earlier run left in the event folder (a regular file, never read

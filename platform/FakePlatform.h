@@ -50,7 +50,14 @@ class FakeDesktop final : public Desktop
 public:
     QSize screenSize() const override { return screen; }
     double dotsPerInch() const override { return dpi; }
-    void openPath(const QString& path) override { opened.append(path); }
+    void openPath(const QString& path, std::function<void()> failed = {}) override
+    {
+        opened.append(path);
+        if (opensToFail > 0 && failed) {
+            --opensToFail;
+            failed();
+        }
+    }
     QString programFolder() const override { return runDir; }
     QString workFolder() const override { return work; }
     qint64 clockMs() const override { return clock; }
@@ -63,6 +70,8 @@ public:
     QString work;
     qint64 clock = 0;
     QStringList opened;
+    // The next opens that fail, as on a desktop without a program for the file.
+    int opensToFail = 0;
     QList<int> waits;
     int exitCode = -1;
     // When set, waits process events for this long instead of the requested time.

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pd {
@@ -58,7 +59,9 @@ public:
     // Logical dots per inch of the primary screen (pixel heights to points).
     virtual double dotsPerInch() const = 0;
     // Opens a document or folder with the desktop's associated program; does not wait.
-    virtual void openPath(const QString& path) = 0;
+    // failed runs later, on the user-interface thread, when the desktop could not open it (no
+    // program for the file's type, say).
+    virtual void openPath(const QString& path, std::function<void()> failed = {}) = 0;
     // The folder of the program file, without a trailing separator.
     virtual QString programFolder() const = 0;
     // The per-user work folder (movies, previews, fallback copies), without a trailing separator.

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -13,11 +12,11 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -138,9 +137,29 @@ double QtDesktop::dotsPerInch() const
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
-void QtDesktop::openPath(const QString& path)
+void QtDesktop::openPath(const QString& path, std::function<void()> failed)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // xdg-open says whether it found a program only by its exit status, which the desktop
+    // services never look at. It may run that program in the foreground and wait for it: a
+    // status that has not come after a while is taken for success.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    QTimer::singleShot(15000, opener, [opener] { opener->setProperty("waited", true); });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if ((code != 0 || status != QProcess::NormalExit) &&
+                             !opener->property("waited").toBool() && failed)
+                             failed();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         opener->deleteLater();
+                         if (failed)
+                             failed();
+                     });
+    opener->start(QStringLiteral("xdg-open"), {path});
 }
 
 QString QtDesktop::programFolder() const

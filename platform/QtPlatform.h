@@ -42,7 +42,7 @@ class QtDesktop final : public Desktop
 public:
     QSize screenSize() const override;
     double dotsPerInch() const override;
-    void openPath(const QString& path) override;
+    void openPath(const QString& path, std::function<void()> failed = {}) override;
     QString programFolder() const override;
     QString workFolder() const override;
     qint64 clockMs() const override;

@@ -378,6 +378,54 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
     }
 
+    // "查看抽奖结果" never does nothing in silence: no results yet, or a desktop without a
+    // program for text files (the folder is offered instead).
+    void viewResults_data()
+    {
+        QTest::addColumn<bool>("results");
+        QTest::addColumn<int>("opensToFail");
+        QTest::addColumn<bool>("folderWanted");
+        QTest::addColumn<int>("opened"); // paths the desktop was asked to open
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("opens") << true << 0 << false << 1 << QStringList();
+        QTest::newRow("none yet") << false << 0 << false << 0 << QStringList{u"还没有抽奖结果"_s};
+        QTest::newRow("no program, folder declined")
+            << true << 1 << false << 1 << QStringList{u"没有可以打开抽奖结果的程序"_s};
+        QTest::newRow("no program, folder opened")
+            << true << 1 << true << 2 << QStringList{u"没有可以打开抽奖结果的程序"_s};
+        QTest::newRow("no program, no folder")
+            << true << 2 << true << 2
+            << QStringList{u"没有可以打开抽奖结果的程序"_s, u"文件夹也无法打开"_s};
+    }
+    void viewResults()
+    {
+        QFETCH(bool, results);
+        QFETCH(int, opensToFail);
+        QFETCH(bool, folderWanted);
+        QFETCH(int, opened);
+        QFETCH(QStringList, said);
+        QTemporaryDir run;
+        pd::FakeDialogs dialogs;
+        pd::FakeDesktop desktop;
+        desktop.opensToFail = opensToFail;
+        dialogs.messageAnswers.push_back(folderWanted ? pd::MessageAnswer::Ok
+                                                      : pd::MessageAnswer::Cancel);
+        pd::ResultsLog log(run.path(), run.filePath(u"work"_s), &dialogs);
+        if (results)
+            log.appendResultLine(u"张三"_s, u"一等奖"_s);
+        log.viewResults(desktop);
+        QCOMPARE(desktop.opened.size(), opened);
+        if (opened > 0)
+            QCOMPARE(desktop.opened[0], log.resultsPath());
+        if (opened > 1)
+            QCOMPARE(desktop.opened[1], run.path());
+        QCOMPARE(dialogs.messages.size(), said.size());
+        for (qsizetype i = 0; i < said.size(); ++i) {
+            QVERIFY2(dialogs.messages[i].text.contains(said[i]), qPrintable(dialogs.messages[i].text));
+            QVERIFY(dialogs.messages[i].text.contains(QDir::toNativeSeparators(log.resultsPath())));
+        }
+    }
+
     void noDialogsStillKeepsACopy()
     {
         QTemporaryDir run;

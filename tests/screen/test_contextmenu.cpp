@@ -3,6 +3,7 @@
 #include "app/MainScreen.h"
 #include "app/PictureBox.h"
 #include "app/StartUp.h"
+#include "data/Text.h"
 #include "settings/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
@@ -193,6 +194,7 @@ private slots:
     void chosenCommandRunsOnceAndDismissingRunsNothing()
     {
         TestEvent event;
+        event.writeFile(u8("抽奖结果.txt"), toLocal8(u8("张三  ------  一等奖\r\n")));
         Shell& shell = event.shell();
         shell.start();
         QCursor::setPos(100, 100);
