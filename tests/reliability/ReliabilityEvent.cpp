@@ -38,16 +38,6 @@ void drawOnce(Shell& shell, int ticks)
     shell.drawCycle().reenableTick();
 }
 
-QStringList resultLines(const QByteArray& bytes)
-{
-    return fromLocal8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
-
-QString winnerOf(const QString& line)
-{
-    return line.section(QStringLiteral("  ------  "), 0, 0);
-}
-
 qint64 peakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));

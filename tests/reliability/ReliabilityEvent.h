@@ -16,12 +16,6 @@ Shell& startDrawEvent(TestEvent& event, const QStringList& photos, int count,
 // Start, `ticks` picker ticks, Stop and the re-enable tick: one whole draw.
 void drawOnce(Shell& shell, int ticks = 3);
 
-// The lines of a results file (GB18030, CR LF).
-QStringList resultLines(const QByteArray& bytes);
-
-// The winner's name of a results line.
-QString winnerOf(const QString& line);
-
 // Peak resident memory of this process in kB (VmHWM), or -1.
 qint64 peakResidentKb();
 

@@ -79,47 +79,6 @@ QByteArray resultsVersion(int n)
     return toLocal8(text);
 }
 
-// A folder on a small tmpfs of its own, unmounted when this goes (ctest runs two tests at
-// once, so nothing is left mounted for the other). Where mounting is refused, an ordinary
-// folder: the helper then limits the size of every file it writes instead.
-class SmallDisk final
-{
-public:
-    SmallDisk()
-    {
-        mounted = QProcess::execute(QStringLiteral("mount"),
-                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                     QStringLiteral("-o"), QStringLiteral("size=1m,mode=0755"),
-                                     QStringLiteral("tmpfs"), m_dir.path()}) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    QString path() const { return m_dir.path(); }
-    // Takes every free byte, as dd did.
-    void fill() const
-    {
-        QFile filler(m_dir.filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
-
-    bool mounted = false;
-
-private:
-    QTemporaryDir m_dir;
-};
-
 QStringList leftoverTemporaries(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*.new-*"), QStringLiteral("*.new-*")},

@@ -49,13 +49,14 @@ Compositor::~Compositor()
     m_process.waitForFinished();
 }
 
-ProgramUnderX::ProgramUnderX(const QString& folder)
+ProgramUnderX::ProgramUnderX(const QString& folder, const QProcessEnvironment& extra)
 {
     process.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/cache"));
+    env.insert(extra);
     process.setProcessEnvironment(env);
     process.start(folder + QStringLiteral("/prizedraw"), {});
 }

@@ -34,7 +34,8 @@ private:
 class ProgramUnderX
 {
 public:
-    explicit ProgramUnderX(const QString& folder);
+    // extra: variables added to the program's environment.
+    explicit ProgramUnderX(const QString& folder, const QProcessEnvironment& extra = {});
     ~ProgramUnderX();
     ProgramUnderX(const ProgramUnderX&) = delete;
     ProgramUnderX& operator=(const ProgramUnderX&) = delete;

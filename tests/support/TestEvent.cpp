@@ -8,17 +8,6 @@
 
 namespace pd::test {
 
-QByteArray settingsBytes(const QList<std::pair<QString, Keys>>& sections)
-{
-    QByteArray bytes;
-    for (const auto& [section, keys] : sections) {
-        bytes += "[" + toLocal8(section) + "]\r\n";
-        for (const auto& [key, value] : keys)
-            bytes += toLocal8(key) + '=' + toLocal8(value) + "\r\n";
-    }
-    return bytes;
-}
-
 TestEvent::TestEvent()
 {
     desktop.runDir = m_dir.path();

@@ -5,6 +5,7 @@
 #include "app/Shell.h"
 #include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "tests/support/EventFolder.h"
 
 #include <QTemporaryDir>
 
@@ -12,11 +13,6 @@
 #include <utility>
 
 namespace pd::test {
-
-using Keys = QList<std::pair<QString, QString>>;
-
-// The bytes of a settings file with one section per entry, in order.
-QByteArray settingsBytes(const QList<std::pair<QString, Keys>>& sections);
 
 class TestEvent
 {

@@ -1,0 +1,177 @@
+#include "tests/support/EventFolder.h"
+
+#include "data/Text.h"
+#include "draw/ResultsLog.h"
+#include "tests/support/ProgramUnderX.h"
+#include "tools/photogen/PhotoGenerator.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace pd::test {
+
+QByteArray settingsBytes(const QList<std::pair<QString, Keys>>& sections)
+{
+    QByteArray bytes;
+    for (const auto& [section, keys] : sections) {
+        bytes += "[" + toLocal8(section) + "]\r\n";
+        for (const auto& [key, value] : keys)
+            bytes += toLocal8(key) + '=' + toLocal8(value) + "\r\n";
+    }
+    return bytes;
+}
+
+EventFolder::EventFolder() : m_path(m_temporary.path())
+{
+    m_valid = m_temporary.isValid() && copyProgramInto(m_path);
+}
+
+EventFolder::EventFolder(const QString& folder) : m_path(folder)
+{
+    m_valid = copyProgramInto(m_path);
+}
+
+void EventFolder::addPhotos(const QStringList& names, QSize size)
+{
+    PhotoOptions options;
+    options.size = size;
+    quint32 seed = 1;
+    for (const QString& name : names)
+        writeFile(QStringLiteral("photo/") + name + QStringLiteral(".jpg"),
+                  makePhoto(name, seed++, options));
+}
+
+void EventFolder::writeSettings(const Keys& zbt)
+{
+    writeFile(QStringLiteral("peizhi.a"), settingsBytes({{QStringLiteral("zbt"), zbt}}));
+}
+
+void EventFolder::writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(filePath(name));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+             qPrintable(file.fileName()));
+}
+
+QByteArray EventFolder::readFile(const QString& name) const
+{
+    return pd::test::readFile(filePath(name));
+}
+
+QStringList EventFolder::resultLines() const
+{
+    return pd::test::resultLines(readFile(QStringLiteral("抽奖结果.txt")));
+}
+
+SmallDisk::SmallDisk(int megabytes)
+{
+    mounted = QProcess::execute(QStringLiteral("mount"),
+                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                 QStringLiteral("size=%1m,mode=0755").arg(megabytes),
+                                 QStringLiteral("tmpfs"), m_dir.path()}) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+}
+
+void SmallDisk::fill() const
+{
+    QFile filler(m_dir.filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    while (filler.write("x", 1) == 1) {
+    }
+}
+
+QStringList resultLines(const QByteArray& bytes)
+{
+    return fromLocal8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QString winnerOf(const QString& line)
+{
+    return parseResultLine(line).name;
+}
+
+void chooseTier(const QString& window, const QString& tier)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("220"), QStringLiteral("709"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    // Typed over the selected text: an emptied chooser would name the empty tiers.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), tier});
+    QTest::qWait(300);
+}
+
+bool drawUntil(const EventFolder& event, int count)
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTest::qWait(400);
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QDeadlineTimer deadline(5000);
+    while (event.resultLines().size() < count && !deadline.hasExpired())
+        QTest::qWait(100);
+    QTest::qWait(400); // past the cool-down
+    return event.resultLines().size() == count;
+}
+
+void chooseMenuEntry(const QString& window, const QString& entry)
+{
+    // The menu's top entries, in their order on the screen.
+    static const QStringList entries = {
+        QStringLiteral("更换主标题"),   QStringLiteral("更换副标题"),   QStringLiteral("奖项设置"),
+        QStringLiteral("设置抽奖照片数据"), QStringLiteral("导入名单…"), QStringLiteral("查看抽奖结果"),
+        QStringLiteral("背景图控制"),   QStringLiteral("背景音乐控制"), QStringLiteral("字体颜色设置"),
+        QStringLiteral("界面大小"),     QStringLiteral("放弃当前中奖人"), QStringLiteral("退出")};
+    const qsizetype index = entries.indexOf(entry);
+    QVERIFY2(index >= 0, qPrintable(entry));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("300"),
+             QStringLiteral("click"), QStringLiteral("3")});
+    QTest::qWait(500);
+    QStringList keys = {QStringLiteral("key")};
+    for (qsizetype i = 0; i <= index; ++i)
+        keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    xdotool(keys);
+}
+
+QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs)
+{
+    return program.waitForWindow(caption, timeoutMs);
+}
+
+bool answerBoxes(const ProgramUnderX& program, const QString& caption, const QString& key,
+                 int timeoutMs)
+{
+    if (waitForBox(program, caption, timeoutMs).isEmpty())
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const QString shown =
+            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(program.process.processId()), QStringLiteral("--name"),
+                     caption});
+        if (shown.isEmpty())
+            return true;
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                 shown.section(u'\n', -1)});
+        xdotool({QStringLiteral("key"), key});
+        QTest::qWait(300);
+    }
+    return false;
+}
+
+} // namespace pd::test
