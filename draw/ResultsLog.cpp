@@ -16,7 +16,6 @@ namespace {
 const QString kResultsName = QStringLiteral("抽奖结果.txt");
 const QString kWorkbookName = QStringLiteral("抽奖结果.xlsx");
 const QString kPickName = QStringLiteral("zj.txt");
-const QString kResultSeparator = QStringLiteral("  ------  ");
 const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
 
 bool holdsLines(QByteArrayView bytes)
@@ -100,7 +99,7 @@ void ResultsLog::recordPick(const QString& name)
 void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
 {
     // A line break in a name or a tier would make a line of its own: a forged result.
-    m_results += singleLine(name) + kResultSeparator + singleLine(tierText)
+    m_results += singleLine(name) + kResultSeparator.toString() + singleLine(tierText)
         + QStringLiteral("\r\n");
     m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
