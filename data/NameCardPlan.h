@@ -3,6 +3,7 @@
 // share a file.
 #pragma once
 
+#include "data/FileIo.h"
 #include "data/Roster.h"
 
 #include <QList>
@@ -10,10 +11,6 @@
 #include <QString>
 
 namespace pd {
-
-// The longest file name the file system takes, in bytes (ext4, and a stick's vfat in
-// characters).
-inline constexpr int kLongestFileNameBytes = 255;
 
 struct PlannedCard
 {
