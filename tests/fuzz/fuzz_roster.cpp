@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool workbook = (static_cast<unsigned char>(input[0]) & 1) != 0;
     input = input.sliced(1);
-    const QList<QStringList> rows = workbook ? readWorkbookTable(input) : readTextTable(input);
-    const Roster roster = rosterOfTable(rows);
+    const Roster roster =
+        rosterOfBytes(input, workbook ? RosterFormat::Workbook : RosterFormat::Text);
     expect(roster.people.isEmpty() != roster.problem.isEmpty(), "a roster or a reason");
 
     // Half of the names count as having a photo already.
