@@ -53,8 +53,7 @@ void RosterImport::import(const QString& path)
     }
     PhotoCatalogue& photos = m_session.photos;
     const QStringList existing = photos.namesInFolder();
-    const QSet<QString> namesWithPhoto(existing.cbegin(), existing.cend());
-    const NameCardPlan plan = planNameCards(roster, namesWithPhoto);
+    const NameCardPlan plan = planNameCards(roster, existing);
 
     const qsizetype poolAfter = existing.size() + plan.cards.size();
     if (poolAfter > kReachablePool) {

@@ -53,10 +53,10 @@ private slots:
         QVERIFY(kept.open(QIODevice::WriteOnly));
         kept.write("the operator's own photo");
         kept.close();
-        const QList<PlannedCard> cards = {{u"张三"_s, u"张三"_s, {}},
-                                          {u"李四"_s, u"李四"_s, u"研发部"_s},
-                                          {u"王五"_s, u"王五"_s, {}},
-                                          {u"赵六"_s, u"赵六"_s, {}}};
+        const QList<PlannedCard> cards = {{u"张三"_s, u"张三"_s, {}, {}},
+                                          {u"李四"_s, u"李四"_s, u"研发部"_s, {}},
+                                          {u"王五"_s, u"王五"_s, {}, {}},
+                                          {u"赵六"_s, u"赵六"_s, {}, {}}};
         QList<int> seen;
         const CardRun run = writeNameCards(cards, dir.path(), [&seen](int done, int total) {
             seen << done;
@@ -78,8 +78,9 @@ private slots:
     void aFolderThatRefusesCardsStopsTheRun()
     {
         QTemporaryDir dir;
-        const CardRun run = writeNameCards({{u"李四"_s, u"李四"_s, {}}, {u"王五"_s, u"王五"_s, {}}},
-                                           dir.filePath(u"no-such-folder"_s));
+        const CardRun run =
+            writeNameCards({{u"李四"_s, u"李四"_s, {}, {}}, {u"王五"_s, u"王五"_s, {}, {}}},
+                           dir.filePath(u"no-such-folder"_s));
         QVERIFY(run.failed);
         QCOMPARE(run.made, 0);
     }
