@@ -585,14 +585,23 @@ QString partProblem(const QXmlStreamReader& xml, const ZipPartDevice& part)
     return {};
 }
 
-QStringList sharedStringsOf(ZipPartDevice& part, qint64 mostStrings, QString* problem)
+// The shared strings; nothing, with cancelled set, when the reading is stopped meanwhile.
+QStringList sharedStringsOf(ZipPartDevice& part, const RosterReading& reading, QString* problem,
+                            bool* cancelled)
 {
+    const qint64 mostStrings = reading.mostCells;
     QStringList strings;
     QXmlStreamReader xml(&part);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"si")
             continue;
+        // The sheet's rows are still to come: the bar stays at its start meanwhile.
+        if (strings.size() % kRowsBetweenChecks == kRowsBetweenChecks - 1 && reading.progress &&
+            !reading.progress(0, 1)) {
+            *cancelled = true;
+            return {};
+        }
         if (strings.size() >= mostStrings) {
             *problem =
                 QStringLiteral("名单太大，没有导入：表格里的文字超过 %1 段。").arg(mostStrings);
@@ -701,8 +710,8 @@ Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
     const QString sstPath = rels.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml")
                                                          : partPath(rels.sharedStrings);
     if (const std::unique_ptr<ZipPartDevice> sst = zip.open(sstPath)) {
-        shared = sharedStringsOf(*sst, reading.mostCells, &failed.problem);
-        if (!failed.problem.isEmpty())
+        shared = sharedStringsOf(*sst, reading, &failed.problem, &failed.cancelled);
+        if (!failed.problem.isEmpty() || failed.cancelled)
             return failed;
     }
     RosterBuilder builder(reading, sheetSize);

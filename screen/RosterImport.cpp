@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 
 namespace pd {
 
@@ -113,9 +114,15 @@ bool RosterImport::prepare(const QString& path, Prepared& prepared)
         prepared.roster = readRoster(path, reading);
         if (!prepared.roster.problem.isEmpty() || prepared.roster.cancelled)
             return;
-        prepared.folder = scanPhotoFolder(folder);
-        prepared.plan = planNameCards(prepared.roster, prepared.folder.photoNames,
-                                      prepared.folder.unfinished, halfOfTheBar(1));
+        // Whatever the roster, the program goes on: a plan that finds no memory is a message.
+        try {
+            prepared.folder = scanPhotoFolder(folder);
+            prepared.plan = planNameCards(prepared.roster, prepared.folder.photoNames,
+                                          prepared.folder.unfinished, halfOfTheBar(1));
+        } catch (const std::bad_alloc&) {
+            prepared.roster = {};
+            prepared.roster.problem = QStringLiteral("内存不足，无法为这个名单生成名片。");
+        }
     }));
 
     QProgressDialog dialog(QStringLiteral("正在读取名单…"), QStringLiteral("取消"), 0, 1000,

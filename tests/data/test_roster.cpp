@@ -17,6 +17,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace pd;
 
@@ -400,23 +402,39 @@ private slots:
         QCOMPARE(roster.problem.contains(u"名单太大"_s), !read);
     }
 
-    // The reader tells its progress through the file and stops when told to.
+    // The reader tells its progress through the file and stops when told to, in a workbook
+    // already while it reads the shared strings.
+    void tellsProgressAndStopsWhenCancelled_data()
+    {
+        QTest::addColumn<RosterFormat>("format");
+        QTest::newRow("text") << RosterFormat::Text;
+        QTest::newRow("workbook") << RosterFormat::Workbook;
+    }
     void tellsProgressAndStopsWhenCancelled()
     {
+        QFETCH(RosterFormat, format);
+        QTemporaryDir dir;
+        QList<QStringList> rows = {{u"name"_s}};
         QByteArray bytes = "name\n";
-        for (int r = 0; r < 20'000; ++r)
+        for (int r = 0; r < 20'000; ++r) {
+            rows.append({u"P%1"_s.arg(r)});
             bytes += "P" + QByteArray::number(r) + "\n";
+        }
+        if (format == RosterFormat::Workbook)
+            bytes = libraryWorkbook(dir.filePath(u"a.xlsx"_s), rows);
         QList<qint64> seen;
         RosterReading reading;
         reading.progress = [&seen](qint64 done, qint64 total) {
             seen << done;
             return done <= total && seen.size() < 3;
         };
-        const Roster roster = rosterOfBytes(bytes, RosterFormat::Text, reading);
+        const Roster roster = rosterOfBytes(bytes, format, reading);
         QVERIFY(roster.cancelled);
         QVERIFY(roster.people.isEmpty());
         QCOMPARE(seen.size(), 3);
-        QVERIFY(seen[0] > 0 && seen[0] < seen[1] && seen[1] < seen[2]);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        if (format == RosterFormat::Text)
+            QVERIFY(seen[0] > 0 && seen[2] > seen[0]);
     }
 };
 
