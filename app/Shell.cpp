@@ -94,6 +94,16 @@ void Shell::importRoster(const QString& droppedPath)
         m_rosterImport->import(droppedPath);
 }
 
+void Shell::undoImport()
+{
+    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+        m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再撤销上次导入。"),
+                                   QStringLiteral("撤销上次导入"), MessageStyle::Ok);
+        return;
+    }
+    m_rosterImport->undoLastImport();
+}
+
 MenuCommands Shell::menuCommands()
 {
     MainScreen* screen = m_screen.get();
@@ -114,6 +124,7 @@ MenuCommands Shell::menuCommands()
         session->photos.openPhotoFolder(session->dialogs, session->desktop);
     };
     c.importRoster = [this] { importRoster(QString()); };
+    c.undoImport = [this] { undoImport(); };
     c.viewResults = [session] { session->results.viewResults(session->desktop); };
     c.changeBackground = [=, &dialogs] { changeBackgroundPicture(*screen, dialogs, runDir); };
     c.removeBackground = [=] { removeBackgroundPicture(*screen, runDir); };

@@ -58,6 +58,8 @@ private:
     // A roster from the menu or dropped on the window; not while photos roll, whose pool
     // the import would replace.
     void importRoster(const QString& droppedPath);
+    // "撤销上次导入", not while photos roll either.
+    void undoImport();
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<RunLock> m_runLock;

@@ -1,11 +1,12 @@
 // bench_roster: what a roster import and the results workbook cost. Prints one line per
 // measure: "bench <name> <value> <unit>".
 //
-// Reading and checking a roster of --rows people (32,768 by default, the most the draw
-// reaches) as a workbook with shared strings and as a GB18030 text table, planning its
-// cards against a photo folder of a thousand names; making name cards (cards a second, on
-// the user-interface thread as the import makes them); and writing the results workbook
-// beside the results after a Stop, with 20 and with 500 lines.
+// Reading a roster of --rows people (100,000 by default; --rows 1000000 for the largest a
+// spreadsheet holds) as a workbook with shared strings and as a GB18030 text table, and
+// planning its cards against a photo folder of a thousand names, each measured on its own
+// (the import does both on a worker thread); making name cards (cards a second, synced once
+// at the end as the import makes them); and writing the results workbook beside the results
+// after a Stop, with 20 and with 500 lines.
 #include "bench/BenchFigures.h"
 
 #include "data/NameCardPlan.h"
@@ -54,20 +55,30 @@ bool writeRosterWorkbook(const QString& path, const QStringList& names,
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
-// Reads and plans a roster file several times; the median time in seconds.
-double readAndPlan(const QString& path, const QSet<QString>& withPhoto, qsizetype expected)
+struct ReadAndPlan
 {
-    std::vector<double> times;
+    double read = 0;
+    double plan = 0;
+};
+
+// Reads and plans a roster file several times; the median times in seconds.
+ReadAndPlan readAndPlan(const QString& path, const QStringList& withPhoto, qsizetype expected)
+{
+    std::vector<double> reads;
+    std::vector<double> plans;
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer timer;
         timer.start();
         const Roster roster = readRoster(path);
+        reads.push_back(secondsOf(timer));
+        timer.restart();
         const NameCardPlan plan = planNameCards(roster, withPhoto);
-        times.push_back(secondsOf(timer));
+        plans.push_back(secondsOf(timer));
         if (roster.people.size() != expected || plan.cards.isEmpty())
-            qFatal("roster %s read %lld people", qPrintable(path), qlonglong(roster.people.size()));
+            qFatal("roster %s read %lld people: %s", qPrintable(path),
+                   qlonglong(roster.people.size()), qPrintable(roster.problem));
     }
-    return percentile(times, 0.5);
+    return {percentile(reads, 0.5), percentile(plans, 0.5)};
 }
 
 double workbookWriteMs(const QString& path, int lines)
@@ -96,7 +107,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("rows"), QStringLiteral("People in the roster."),
-                      QStringLiteral("n"), QStringLiteral("32768")});
+                      QStringLiteral("n"), QStringLiteral("100000")});
     parser.addOption({QStringLiteral("cards"), QStringLiteral("Name cards to make."),
                       QStringLiteral("n"), QStringLiteral("300")});
     parser.process(app);
@@ -108,13 +119,13 @@ int main(int argc, char* argv[])
     QStringList departments;
     for (int i = 0; i < rows; ++i)
         departments.append(QStringLiteral("第%1事业部").arg(i % 37));
-    const QStringList photos = names.mid(0, qMin(rows / 2, 1000));
-    const QSet<QString> withPhoto(photos.cbegin(), photos.cend());
+    const QStringList withPhoto = names.mid(0, qMin(rows / 2, 1000));
 
     const QString xlsx = dir.filePath(QStringLiteral("roster.xlsx"));
     if (!writeRosterWorkbook(xlsx, names, departments))
         qFatal("roster workbook not written");
-    print("roster_read_plan_xlsx", readAndPlan(xlsx, withPhoto, rows), "s");
+    const ReadAndPlan fromXlsx = readAndPlan(xlsx, withPhoto, rows);
+    print("roster_read_xlsx", fromXlsx.read, "s");
     QByteArray text = toLocal8(QStringLiteral("姓名,部门\r\n"));
     for (int i = 0; i < rows; ++i)
         text += toLocal8(names[i] + u',' + departments[i] + QStringLiteral("\r\n"));
@@ -123,11 +134,13 @@ int main(int argc, char* argv[])
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("roster text not written");
     file.close();
-    print("roster_read_plan_csv", readAndPlan(csv, withPhoto, rows), "s");
+    const ReadAndPlan fromCsv = readAndPlan(csv, withPhoto, rows);
+    print("roster_read_csv", fromCsv.read, "s");
+    print("roster_plan", fromCsv.plan, "s");
 
     QList<PlannedCard> cards;
     for (int i = 0; i < cardCount; ++i)
-        cards.append({names[i], names[i], departments[i]});
+        cards.append({names[i], names[i], departments[i], {}});
     const QString folder = dir.filePath(QStringLiteral("photo"));
     QDir().mkpath(folder);
     QElapsedTimer timer;

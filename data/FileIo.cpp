@@ -99,7 +99,23 @@ bool appendInPlace(const QByteArray& target, QByteArrayView bytes, Durability du
     return file.close();
 }
 
+QByteArray newFileName(QByteArrayView fileName)
+{
+    return unfinishedWriteName(fileName, QRandomGenerator::global()->generate());
+}
+
 } // namespace
+
+QByteArray unfinishedWriteName(QByteArrayView fileName, quint32 tag)
+{
+    const QByteArray suffix = ".new-" + QByteArray::number(tag, 16);
+    qsizetype keep = qMin(fileName.size(), kLongestFileNameBytes - 1 - suffix.size());
+    // Never half a character: a continuation byte (10xxxxxx) is not where one starts.
+    while (keep > 0 && keep < fileName.size() &&
+           (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return '.' + fileName.first(keep).toByteArray() + suffix;
+}
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
@@ -143,8 +159,9 @@ NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modified
     };
     if (::lstat(target.constData(), &st) == 0)
         return NewFile::Exists;
+    const qsizetype slash = target.lastIndexOf('/');
     const QByteArray temporary =
-        target + ".new-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        target.first(slash + 1) + newFileName(QByteArrayView(target).sliced(slash + 1));
     Fd file(
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.get() < 0)
@@ -193,6 +210,12 @@ void removeUnfinishedWrites(const QString& folder)
     }
 }
 
+bool syncFileSystemOf(const QString& folder)
+{
+    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && ::syncfs(dir.get()) == 0 && ::fsync(dir.get()) == 0;
+}
+
 bool isMarkedReadOnly(const QString& path)
 {
     const QFileInfo info(path);
@@ -234,8 +257,7 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes, Durability durabi
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder + '.' + base + ".new-" +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        temporary = folder + newFileName(base);
         // O_EXCL with O_NOFOLLOW: a link planted under the temporary name is never followed.
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     mode);

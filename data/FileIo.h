@@ -8,6 +8,10 @@
 
 namespace pd {
 
+// The longest file name the file system takes, in bytes (ext4, and a stick's vfat in
+// characters).
+inline constexpr int kLongestFileNameBytes = 255;
+
 // All bytes of a file (at most maxBytes when given); empty when it cannot be read.
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = -1);
 
@@ -44,9 +48,18 @@ enum class NewFile { Created, Exists, Failed };
 NewFile createNewFile(const QString& path, QByteArrayView bytes, qint64 modifiedNs,
                       Durability durability = Durability::Synced);
 
+// The name of the hidden new file that stands beside a file while it is written:
+// ".<name>.new-<hex>". The copy of the file's name is cut at a UTF-8 character boundary so that
+// the whole fits kLongestFileNameBytes however long the file's own name is.
+QByteArray unfinishedWriteName(QByteArrayView fileName, quint32 tag);
+
 // Removes what writes cut short by a crash left in a folder: the hidden new files
 // (".<name>.new-<hex>") that were never renamed over their file.
 void removeUnfinishedWrites(const QString& folder);
+
+// Commits to the disk everything written to the file system of a folder so far, and the
+// folder's own entries: one sync for many files written Cached.
+bool syncFileSystemOf(const QString& folder);
 
 // A file that nobody may write to (no write permission bit at all), which is how a file
 // set read-only by hand looks here. Root passes every permission check, so the bits are

@@ -3,6 +3,7 @@
 #include "data/Text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 namespace pd {
@@ -10,10 +11,42 @@ namespace pd {
 namespace {
 
 const QString kJpg = QStringLiteral(".jpg");
+constexpr qint64 kStepsBetweenReports = 4096;
 
+// A name's key (nameKey) in the plan's tables, which hold everyone of a roster of up to a
+// million people. It is hashed without the process's random seed, which guards servers
+// against keys made to collide and here made every lookup four times as slow.
+struct Key
+{
+    QString text;
+    bool operator==(const Key&) const = default;
+};
+
+size_t qHash(const Key& key, size_t) noexcept
+{
+    return qHash(key.text, 0);
+}
+
+// The length of a text in UTF-8, counted without encoding it: a roster of a million people
+// is cut and measured many times over.
 qsizetype utf8Bytes(QStringView text)
 {
-    return text.toUtf8().size();
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            bytes += 1;
+        } else if (u < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3; // a lone surrogate is written as the replacement character
+        }
+    }
+    return bytes;
 }
 
 // A look-alike for each character that a file name cannot hold as it is.
@@ -77,6 +110,31 @@ QString cutToBytes(const QString& text, qsizetype room)
     return QStringView(text).first(cut).trimmed().toString();
 }
 
+// A name Windows keeps for a device, in any letter case: such a file cannot be made there.
+bool isDeviceName(QStringView name)
+{
+    const auto startsAs = [name](const char* word) {
+        return name.first(3).compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+    };
+    if (name.size() == 3)
+        return startsAs("CON") || startsAs("PRN") || startsAs("AUX") || startsAs("NUL");
+    if (name.size() == 4 && name[3] >= u'1' && name[3] <= u'9')
+        return startsAs("COM") || startsAs("LPT");
+    return false;
+}
+
+// The name in full-width letters and digits when Windows keeps it for a device.
+QString deviceSafe(QString name)
+{
+    if (!isDeviceName(name))
+        return name;
+    for (QChar& c : name) {
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F)
+            c = QChar(char16_t(c.unicode() - 0x21 + 0xFF01));
+    }
+    return name;
+}
+
 // The department as a name's ending, short enough to leave most of the room to the name.
 QString departmentEnding(const QString& department)
 {
@@ -112,86 +170,135 @@ QString cleanPhotoName(QStringView text)
             whole += c;
         }
     }
-    return whole.trimmed();
+    // Composed, as the draw holds names, and never the results' separator.
+    return entryName(whole).trimmed();
 }
 
 QString fitPhotoName(const QString& name, const QString& ending)
 {
     const qsizetype room = kLongestFileNameBytes - utf8Bytes(ending) - utf8Bytes(kJpg);
-    return cutToBytes(name, qMax<qsizetype>(room, 0)) + ending;
+    return deviceSafe(cutToBytes(name, qMax<qsizetype>(room, 0)) + ending);
 }
 
-NameCardPlan planNameCards(const Roster& roster, const QSet<QString>& namesWithPhoto)
+NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
+                           const QHash<QString, QString>& unfinished,
+                           const std::function<bool(qint64 done, qint64 total)>& progress)
 {
+    // A million people take seconds: the steps are each person grouped, then each placed.
+    const qint64 steps = 2 * roster.people.size();
+    qint64 step = 0;
+    const auto goOn = [&](qint64 done) {
+        const qint64 before = step;
+        step += done;
+        return !progress || before / kStepsBetweenReports == step / kStepsBetweenReports ||
+               progress(step, steps);
+    };
     NameCardPlan plan;
     plan.skippedRows = roster.skippedRows;
+    QSet<Key> photoKeys;
+    photoKeys.reserve(photoNames.size());
+    for (const QString& name : photoNames)
+        photoKeys.insert({nameKey(name)});
 
-    // People grouped by the name their photo would carry, in roster order; names cut to the
-    // same length are one group, so that they are told apart like namesakes.
+    // People grouped by the name their photo would carry, in roster order: names that are
+    // one name to the draw (composed, blanks ignored) and names cut to the same length are
+    // one group, so that they are told apart like namesakes.
     struct Person
     {
-        QString name;
+        QString name; // cleaned, not cut
         QString department;
     };
-    QList<QString> order;
-    QHash<QString, QList<Person>> groups;
+    struct Group
+    {
+        QString plain; // the photo's name without an ending
+        QList<Person> people;
+    };
+    QList<Group> groups;
+    QHash<Key, qsizetype> groupOf;
+    groupOf.reserve(roster.people.size());
     for (const RosterPerson& person : roster.people) {
-        const QString name = cleanPhotoName(person.name);
+        if (!goOn(1))
+            return {};
+        QString name = cleanPhotoName(person.name);
         if (name.isEmpty()) {
             ++plan.skippedRows;
             continue;
         }
-        const QString key = fitPhotoName(name);
-        auto found = groups.find(key);
-        if (found == groups.end()) {
-            order.append(key);
-            found = groups.insert(key, {});
+        QString plain = fitPhotoName(name);
+        // The group's place in groups, plus one: 0 is a group not seen yet.
+        qsizetype& place = groupOf[{nameKey(plain)}];
+        if (place == 0) {
+            groups.append({std::move(plain), {}});
+            place = groups.size();
         }
-        found->append({name, cleanPhotoName(person.department)});
+        groups[place - 1].people.append({std::move(name), person.department.isEmpty()
+                                                              ? QString()
+                                                              : cleanPhotoName(person.department)});
     }
 
-    QSet<QString> planned;
-    const auto place = [&](const QString& photoName, const QString& base, const Person& person) {
-        QString target = photoName;
+    // The names given so far, to cards and to people found with a photo.
+    QSet<Key> taken;
+    taken.reserve(roster.people.size());
+    const auto place = [&](QString target, const QString& base, const Person& person) {
+        Key key{nameKey(target)};
         // A name this import already gave to someone else (a person really called
         // "张三2", say) is not given twice.
-        for (int n = 2; planned.contains(target); ++n)
+        for (int n = 2;; ++n) {
+            const qsizetype before = taken.size();
+            taken.insert(key);
+            if (taken.size() > before)
+                break;
             target = fitPhotoName(base, QString::number(n));
-        if (namesWithPhoto.contains(target)) {
-            ++plan.withPhoto;
-            return;
+            key = {nameKey(target)};
         }
-        planned.insert(target);
-        plan.cards.append({target, person.name, person.department});
+        if (photoKeys.contains(key))
+            ++plan.withPhoto;
+        else
+            plan.cards.append({target, person.name, person.department, unfinished.value(key.text)});
     };
 
-    for (const QString& key : std::as_const(order)) {
-        const QList<Person>& people = groups[key];
+    for (const Group& group : std::as_const(groups)) {
+        const QList<Person>& people = group.people;
+        if (!goOn(people.size()))
+            return {};
+        const QString& base = people.first().name;
         if (people.size() == 1) {
-            place(key, key, people.first());
+            place(group.plain, base, people.first());
             continue;
         }
         QHash<QString, int> departments;
         for (const Person& person : people)
             departments[person.department] += 1;
+        // A photo of the plain name beside namesakes told apart by department is one of
+        // them, or someone else: a card for each would give one person two chances.
+        const bool plainHasPhoto = photoKeys.contains({nameKey(group.plain)});
+        HeldNamesakes held{group.plain, 0, {}};
         bool plainTaken = false;
         int number = 1;
         for (const Person& person : people) {
             if (!person.department.isEmpty() && departments[person.department] == 1) {
-                place(fitPhotoName(key, departmentEnding(person.department)), key, person);
+                const QString target = fitPhotoName(base, departmentEnding(person.department));
+                if (plainHasPhoto && !photoKeys.contains({nameKey(target)})) {
+                    if (held.people++ == 0)
+                        held.example = target + kJpg;
+                    continue;
+                }
+                place(target, base, person);
                 continue;
             }
             // The first namesake without a department of their own keeps the plain name; the
             // others are numbered, passing over numbers that are someone's own name.
-            QString target = key;
+            QString target = group.plain;
             if (plainTaken) {
                 do
-                    target = fitPhotoName(key, QString::number(++number));
-                while (groups.contains(target) || planned.contains(target));
+                    target = fitPhotoName(base, QString::number(++number));
+                while (groupOf.contains({nameKey(target)}) || taken.contains({nameKey(target)}));
             }
             plainTaken = true;
-            place(target, key, person);
+            place(target, base, person);
         }
+        if (held.people > 0)
+            plan.heldNamesakes.append(held);
     }
     return plan;
 }

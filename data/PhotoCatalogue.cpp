@@ -176,6 +176,11 @@ void PhotoCatalogue::scanFolder(QString& poolText)
     }
 }
 
+bool PhotoCatalogue::isPhotoFileName(QByteArrayView fileName)
+{
+    return pd::isPhotoFileName(fileName);
+}
+
 QString PhotoCatalogue::nameOfPhotoFile(QStringView fileName)
 {
     const qsizetype slash =

@@ -31,6 +31,8 @@ public:
 
     // The text of a file name before its first "." (after any folder part).
     static QString nameOfPhotoFile(QStringView fileName);
+    // A photo is a ".jpg" or ".jpeg" file, in any letter case.
+    static bool isPhotoFileName(QByteArrayView fileName);
 
     // The path of a name's photo: the file found for the name by the last build when Qt can
     // open it by that path, otherwise "<run dir>/photo/" + name + ".jpg" in the letter case

@@ -5,31 +5,202 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <iterator>
 #include <memory>
+#include <new>
+#include <utility>
 
 namespace pd {
 
 namespace {
 
-// A sheet's part of a workbook larger than this (unpacked) is refused: a small file that
-// unpacks to gigabytes must not take the event computer's memory.
-constexpr qint64 kLargestWorkbookPart = 64LL * 1024 * 1024;
-// Cells further right than this are not part of a roster.
-constexpr int kWidestRow = 1024;
+// A sheet or the shared strings of a workbook that unpack to more than this are refused: a
+// small file that unpacks to gigabytes must not keep the event computer busy. The parts are
+// read as they unpack, never held whole.
+constexpr qint64 kLargestWorkbookPart = 256LL * 1024 * 1024;
+// The workbook's small parts (the list of sheets, the relationships) are read whole.
+constexpr qint64 kLargestSmallPart = 16LL * 1024 * 1024;
+// Excel's last column is XFD.
+constexpr int kWidestRow = 16384;
+// Progress is told, and a cancel heard, every so many rows.
+constexpr int kRowsBetweenChecks = 4096;
 
-bool isBlank(const QStringList& row)
+// A cell of a table; a row holds only the cells that hold something, so a row whose one
+// cell sits far to the right costs one cell, not a thousand.
+struct TableCell
 {
-    for (const QString& cell : row) {
-        if (!cell.trimmed().isEmpty())
+    // What a cell holds: text, or something with nothing to read in it.
+    enum class Kind : char { Text, FormulaWithoutResult, Error };
+    int column = 0;
+    QString text;
+    Kind kind = Kind::Text;
+};
+using TableRow = QList<TableCell>;
+
+bool hasText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+bool isBlank(const TableRow& row)
+{
+    for (const TableCell& cell : row) {
+        if (cell.kind != TableCell::Kind::Text || hasText(cell.text))
             return false;
     }
     return true;
 }
+
+const TableCell* cellAt(const TableRow& row, int column)
+{
+    for (const TableCell& cell : row) {
+        if (cell.column == column)
+            return &cell;
+    }
+    return nullptr;
+}
+
+// A header's label as compared: blanks dropped ("姓 名"), letter case folded ("NAME").
+QString labelOf(QStringView text)
+{
+    return nameKey(text).toCaseFolded();
+}
+
+bool isNameLabel(const QString& label)
+{
+    return label == u"姓名" || label == u"名字" || label == u"name";
+}
+
+bool isDepartmentLabel(const QString& label)
+{
+    return label == u"部门" || label == u"department";
+}
+
+// The people of a table's rows as they are read, one row at a time: only the people are
+// kept. The header row is looked for among the first non-blank rows; the rows above it are
+// a title and not counted.
+class RosterBuilder final
+{
+public:
+    RosterBuilder(const RosterReading& reading, qint64 total) : m_reading(reading), m_total(total)
+    {
+    }
+
+    // Takes the next row, read up to position of total; false when the reading is to stop
+    // (the caller cancelled, or the table is too large).
+    bool add(TableRow&& row, qint64 position)
+    {
+        ++m_rows;
+        m_cells += row.size();
+        if (m_rows + m_cells > m_reading.mostCells) {
+            m_roster.problem =
+                QStringLiteral("名单太大，没有导入：读到第 %1 行时已超过 %2 个单元格。\r\n"
+                               "请只保留姓名和部门两列，删去多余的行，再导入。")
+                    .arg(m_rows)
+                    .arg(m_reading.mostCells);
+            return false;
+        }
+        if (m_rows % kRowsBetweenChecks == 0 && m_reading.progress &&
+            !m_reading.progress(position, m_total)) {
+            m_roster.cancelled = true;
+            return false;
+        }
+        if (isBlank(row))
+            return true;
+        if (m_decided) {
+            take(row);
+            return true;
+        }
+        m_top.append(std::move(row));
+        if (isHeader(m_top.last()) || m_top.size() == kHeaderSearchRows)
+            decide();
+        return true;
+    }
+
+    Roster finish()
+    {
+        if (!m_roster.problem.isEmpty() || m_roster.cancelled) {
+            m_roster.people.clear();
+            return std::move(m_roster);
+        }
+        if (!m_decided)
+            decide();
+        if (m_roster.people.isEmpty())
+            m_roster.problem = QStringLiteral(
+                "名单中没有找到姓名。\r\n请把姓名写在第一列，或在表头（前 10 行内）写上列名"
+                "“姓名”（部门写在“部门”一列）。");
+        return std::move(m_roster);
+    }
+
+private:
+    static bool isHeader(const TableRow& row)
+    {
+        for (const TableCell& cell : row) {
+            if (isNameLabel(labelOf(cell.text)))
+                return true;
+        }
+        return false;
+    }
+
+    // Chooses the columns from the rows held so far and takes the people among them.
+    void decide()
+    {
+        m_decided = true;
+        qsizetype first = 0;
+        if (!m_top.isEmpty() && isHeader(m_top.last())) {
+            first = m_top.size();
+            for (const TableCell& cell : m_top.last()) {
+                const QString label = labelOf(cell.text);
+                if (m_nameColumn < 0 && isNameLabel(label))
+                    m_nameColumn = cell.column;
+                else if (m_departmentColumn < 0 && isDepartmentLabel(label))
+                    m_departmentColumn = cell.column;
+            }
+        } else {
+            // No header: every row's first cell is a name.
+            m_nameColumn = 0;
+        }
+        for (qsizetype r = first; r < m_top.size(); ++r)
+            take(m_top[r]);
+        m_top.clear();
+    }
+
+    void take(const TableRow& row)
+    {
+        const TableCell* nameCell = cellAt(row, m_nameColumn);
+        const QString name = nameCell ? nameCell->text.trimmed() : QString();
+        if (name.isEmpty()) {
+            ++m_roster.skippedRows;
+            if (nameCell && nameCell->kind == TableCell::Kind::FormulaWithoutResult)
+                ++m_roster.formulaRows;
+            return;
+        }
+        const TableCell* department =
+            m_departmentColumn >= 0 ? cellAt(row, m_departmentColumn) : nullptr;
+        m_roster.people.append({name, department ? department->text.trimmed() : QString()});
+    }
+
+    const RosterReading& m_reading;
+    qint64 m_total = 0;
+    Roster m_roster;
+    // The first non-blank rows, held until the header is found or known to be missing.
+    QList<TableRow> m_top;
+    bool m_decided = false;
+    int m_nameColumn = -1;
+    int m_departmentColumn = -1;
+    qint64 m_rows = 0;
+    qint64 m_cells = 0;
+};
 
 // Text bytes as characters; nothing (binary true) for bytes that are not text at all.
 QString decodeTable(QByteArrayView bytes, bool* binary)
@@ -46,8 +217,6 @@ QString decodeTable(QByteArrayView bytes, bool* binary)
         *binary = utf16.hasError() || text.contains(QChar(0));
         return text;
     }
-    if (starts("\xEF\xBB\xBF", 3))
-        bytes = bytes.sliced(3);
     // Text files hold no NUL bytes and few control characters; pictures, programs and
     // compressed files hold many.
     int controls = 0;
@@ -64,28 +233,142 @@ QString decodeTable(QByteArrayView bytes, bool* binary)
         *binary = true;
         return {};
     }
-    return fromUtf8OrLocal8(bytes);
+    // GBK bytes such as those of 某某 are valid UTF-8 too, of Latin letters only: a roster
+    // saved by a Chinese Windows is read as GBK unless only UTF-8 explains it.
+    return fromTextFileBytes(bytes);
 }
 
-QChar delimiterOf(const QString& text)
+// The delimiter most of the first non-blank lines hold (tab, comma or semicolon); none gives
+// one column. A title line above the header holds none.
+QChar delimiterOf(QStringView text)
 {
+    const QChar candidates[] = {u'\t', u',', u';'};
+    int lines[std::size(candidates)] = {};
+    int seen = 0;
     qsizetype start = 0;
-    while (start < text.size()) {
+    while (start < text.size() && seen < kHeaderSearchRows) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = QStringView(text).sliced(start, end - start).trimmed();
+        const QStringView line = text.sliced(start, end - start).trimmed();
         if (!line.isEmpty()) {
-            for (const QChar d : {u'\t', u',', u';'}) {
-                if (line.contains(d))
-                    return d;
-            }
-            return {};
+            ++seen;
+            for (size_t d = 0; d < std::size(candidates); ++d)
+                lines[d] += line.contains(candidates[d]) ? 1 : 0;
         }
         start = end + 1;
     }
-    return {};
+    QChar delimiter;
+    int most = 0;
+    for (size_t d = 0; d < std::size(candidates); ++d) {
+        if (lines[d] > most) {
+            most = lines[d];
+            delimiter = candidates[d];
+        }
+    }
+    return delimiter;
 }
+
+void readTextRows(const QString& text, RosterBuilder& builder)
+{
+    const QChar delimiter = delimiterOf(text);
+    TableRow row;
+    QString cell;
+    int column = 0;
+    bool quoted = false;
+    bool cellStarted = false;
+    const auto endCell = [&] {
+        if (hasText(cell))
+            row.append({column, cell, TableCell::Kind::Text});
+        cell.clear();
+        cellStarted = false;
+        ++column;
+    };
+    // False when the builder stops the reading.
+    const auto endRow = [&](qsizetype position) {
+        endCell();
+        column = 0;
+        return builder.add(std::exchange(row, {}), position);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"' && !cellStarted) {
+            quoted = true;
+            cellStarted = true;
+        } else if (!delimiter.isNull() && c == delimiter) {
+            endCell();
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            if (!endRow(i))
+                return;
+        } else {
+            cell += c;
+            if (!c.isSpace())
+                cellStarted = true;
+        }
+    }
+    if (!cell.isEmpty() || column > 0 || !row.isEmpty())
+        endRow(text.size());
+}
+
+// One part of a workbook as it unpacks, for a reader that takes a device.
+class ZipPartDevice final : public QIODevice
+{
+public:
+    explicit ZipPartDevice(zip_file_t* file) : m_file(file) { open(QIODevice::ReadOnly); }
+    ~ZipPartDevice() override
+    {
+        close();
+        zip_fclose(m_file);
+    }
+    ZipPartDevice(const ZipPartDevice&) = delete;
+    ZipPartDevice& operator=(const ZipPartDevice&) = delete;
+
+    bool isSequential() const override { return true; }
+    qint64 unpacked() const { return m_unpacked; }
+    // The part unpacked to more than kLargestWorkbookPart and was cut off there.
+    bool tooLarge() const { return m_tooLarge; }
+    // The part's bytes could not be unpacked (a damaged file).
+    bool damaged() const { return m_damaged; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_unpacked + maxSize > kLargestWorkbookPart) {
+            maxSize = kLargestWorkbookPart - m_unpacked;
+            if (maxSize <= 0) {
+                m_tooLarge = true;
+                return -1;
+            }
+        }
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            m_damaged = true;
+            return -1;
+        }
+        m_unpacked += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file = nullptr;
+    qint64 m_unpacked = 0;
+    bool m_tooLarge = false;
+    bool m_damaged = false;
+};
 
 // Unpacks parts of a workbook held in memory.
 class ZipArchive final
@@ -114,36 +397,34 @@ public:
 
     bool isOpen() const { return m_zip != nullptr; }
 
-    // The unpacked bytes of a part; nothing (found false) when it is missing, damaged or
-    // too large.
-    QByteArray part(const QString& name, bool* found = nullptr) const
+    // A part as it unpacks, with its unpacked size as the archive declares it; nothing when
+    // it is missing.
+    std::unique_ptr<ZipPartDevice> open(const QString& name, qint64* size = nullptr) const
     {
-        if (found)
-            *found = false;
         if (!m_zip)
             return {};
         const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
         if (index < 0)
             return {};
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (size)
+            *size = zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) == 0 &&
+                            (stat.valid & ZIP_STAT_SIZE)
+                        ? qint64(qMin<zip_uint64_t>(stat.size, kLargestWorkbookPart))
+                        : 0;
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!file)
+        return file ? std::make_unique<ZipPartDevice>(file) : nullptr;
+    }
+
+    // The unpacked bytes of a small part; nothing when it is missing, damaged or too large.
+    QByteArray smallPart(const QString& name) const
+    {
+        const std::unique_ptr<ZipPartDevice> part = open(name);
+        if (!part)
             return {};
-        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
-        QByteArray bytes;
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-            if (n < 0)
-                return {};
-            if (n == 0)
-                break;
-            if (bytes.size() + n > kLargestWorkbookPart)
-                return {};
-            bytes.append(buffer, qsizetype(n));
-        }
-        if (found)
-            *found = true;
-        return bytes;
+        QByteArray bytes = part->read(kLargestSmallPart + 1);
+        return part->damaged() || bytes.size() > kLargestSmallPart ? QByteArray() : bytes;
     }
 
 private:
@@ -204,6 +485,48 @@ Relationships relationshipsOf(const QByteArray& relsXml)
     return rels;
 }
 
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// A workbook's string with its escapes read: "_xHHHH_" is the character of that code (Excel
+// writes a line break in a cell as "_x000D_"), and "_x005F_" an underscore, which is how a
+// text that really holds "_x000D_" is written.
+QString withEscapesRead(QString text)
+{
+    qsizetype i = text.indexOf(QStringLiteral("_x"));
+    if (i < 0)
+        return text;
+    QString out = text.first(i);
+    while (i < text.size()) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            int k = 2;
+            for (; k < 6; ++k) {
+                const int digit = hexDigit(text[i + k]);
+                if (digit < 0)
+                    break;
+                code = code * 16 + digit;
+            }
+            if (k == 6) {
+                out += QChar(char16_t(code));
+                i += 7;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 // The text of the element the reader stands on, up to its end: every <t> inside it except
 // those of phonetic runs (<rPh>), which repeat the text's reading.
 QString runText(QXmlStreamReader& xml)
@@ -215,7 +538,8 @@ QString runText(QXmlStreamReader& xml)
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == u"t" && phonetic == 0) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text +=
+                    withEscapesRead(xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 continue; // read up to its end element
             }
             ++depth;
@@ -228,18 +552,6 @@ QString runText(QXmlStreamReader& xml)
         }
     }
     return text;
-}
-
-QStringList sharedStringsOf(const QByteArray& sstXml)
-{
-    QStringList strings;
-    QXmlStreamReader xml(sstXml);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si")
-            strings.append(runText(xml));
-    }
-    return strings;
 }
 
 // The column of a cell reference such as "AB12" (0 for A); -1 when it has none.
@@ -258,41 +570,96 @@ int columnOf(QStringView reference)
     return letters == 0 ? -1 : column - 1;
 }
 
-QList<QStringList> sheetRows(const QByteArray& sheetXml, const QStringList& shared)
+const QString kDamagedWorkbook = QStringLiteral("无法读取这个 Excel 名单（文件可能已损坏）。");
+const QString kHugeWorkbook =
+    QStringLiteral("这个 Excel 名单解压后超过 256 "
+                   "MB，不像是一份名单，没有导入。\r\n请只保留姓名和部门两列再导入。");
+
+// The problem of a part that could not be read to its end; empty when it was.
+QString partProblem(const QXmlStreamReader& xml, const ZipPartDevice& part)
 {
-    QList<QStringList> rows;
-    QXmlStreamReader xml(sheetXml);
-    QStringList* row = nullptr;
+    if (part.tooLarge())
+        return kHugeWorkbook;
+    if (part.damaged() || xml.hasError())
+        return kDamagedWorkbook;
+    return {};
+}
+
+// The shared strings; nothing, with cancelled set, when the reading is stopped meanwhile.
+QStringList sharedStringsOf(ZipPartDevice& part, const RosterReading& reading, QString* problem,
+                            bool* cancelled)
+{
+    const qint64 mostStrings = reading.mostCells;
+    QStringList strings;
+    QXmlStreamReader xml(&part);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"si")
+            continue;
+        // The sheet's rows are still to come: the bar stays at its start meanwhile.
+        if (strings.size() % kRowsBetweenChecks == kRowsBetweenChecks - 1 && reading.progress &&
+            !reading.progress(0, 1)) {
+            *cancelled = true;
+            return {};
+        }
+        if (strings.size() >= mostStrings) {
+            *problem =
+                QStringLiteral("名单太大，没有导入：表格里的文字超过 %1 段。").arg(mostStrings);
+            return {};
+        }
+        strings.append(runText(xml));
+    }
+    *problem = partProblem(xml, part);
+    return strings;
+}
+
+// Reads the rows of a sheet into the builder; the problem when the sheet cannot be read.
+QString readSheetRows(ZipPartDevice& part, const QStringList& shared, RosterBuilder& builder)
+{
+    QXmlStreamReader xml(&part);
+    TableRow row;
+    bool inRow = false;
     int nextColumn = 0;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"row") {
+            inRow = false;
+            if (!builder.add(std::exchange(row, {}), part.unpacked()))
+                return {};
+            continue;
+        }
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"row") {
-            rows.append(QStringList());
-            row = &rows.last();
+            inRow = true;
             nextColumn = 0;
             continue;
         }
-        if (xml.name() != u"c" || !row)
+        if (xml.name() != u"c" || !inRow)
             continue;
         const QXmlStreamAttributes a = xml.attributes();
         const int referenced = columnOf(a.value(QLatin1StringView("r")));
         const int column = referenced >= 0 ? referenced : nextColumn;
         nextColumn = column + 1;
-        const QString type = a.value(QLatin1StringView("t")).toString();
+        const QStringView type = a.value(QLatin1StringView("t"));
         QString value;
+        bool hasValue = false;
+        bool hasFormula = false;
         // Inside the cell: <v> holds the value (or the shared string's index), <is> the
-        // inline string; formulas (<f>) are skipped.
+        // inline string, <f> a formula whose result, when the file keeps one, is the <v>.
         int depth = 1;
         while (depth > 0 && !xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 if (xml.name() == u"v") {
                     value = xml.readElementText();
+                    hasValue = true;
                 } else if (xml.name() == u"is") {
                     value = runText(xml);
+                    hasValue = true;
                 } else {
+                    if (xml.name() == u"f")
+                        hasFormula = true;
                     ++depth;
                 }
             } else if (xml.isEndElement()) {
@@ -303,14 +670,73 @@ QList<QStringList> sheetRows(const QByteArray& sheetXml, const QStringList& shar
             bool ok = false;
             const int index = value.trimmed().toInt(&ok);
             value = ok && index >= 0 && index < shared.size() ? shared[index] : QString();
+        } else if (type == u"str") {
+            value = withEscapesRead(value);
         }
-        if (column >= kWidestRow)
+        // An error (#N/A, #REF!) is no one's name.
+        const TableCell::Kind kind = hasFormula && !hasValue ? TableCell::Kind::FormulaWithoutResult
+                                     : type == u"e"          ? TableCell::Kind::Error
+                                                             : TableCell::Kind::Text;
+        if (kind != TableCell::Kind::Text)
+            value.clear();
+        if (column >= kWidestRow || (kind == TableCell::Kind::Text && !hasText(value)))
             continue;
-        while (row->size() <= column)
-            row->append(QString());
-        (*row)[column] = value;
+        row.append({column, value, kind});
     }
-    return rows;
+    return partProblem(xml, part);
+}
+
+Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
+{
+    Roster failed;
+    const ZipArchive zip(bytes);
+    if (!zip.isOpen()) {
+        failed.problem = kDamagedWorkbook;
+        return failed;
+    }
+    const Relationships rels =
+        relationshipsOf(zip.smallPart(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    const QString sheetId = firstSheetId(zip.smallPart(QStringLiteral("xl/workbook.xml")));
+    QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (const auto target = rels.targets.constFind(sheetId); target != rels.targets.cend())
+        sheetPath = partPath(*target);
+    qint64 sheetSize = 0;
+    const std::unique_ptr<ZipPartDevice> sheet = zip.open(sheetPath, &sheetSize);
+    if (!sheet) {
+        failed.problem = kDamagedWorkbook;
+        return failed;
+    }
+    QStringList shared;
+    const QString sstPath = rels.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml")
+                                                         : partPath(rels.sharedStrings);
+    if (const std::unique_ptr<ZipPartDevice> sst = zip.open(sstPath)) {
+        shared = sharedStringsOf(*sst, reading, &failed.problem, &failed.cancelled);
+        if (!failed.problem.isEmpty() || failed.cancelled)
+            return failed;
+    }
+    RosterBuilder builder(reading, sheetSize);
+    const QString problem = readSheetRows(*sheet, shared, builder);
+    Roster roster = builder.finish();
+    if (!problem.isEmpty()) {
+        roster.people.clear();
+        roster.problem = problem;
+    }
+    return roster;
+}
+
+Roster readText(QByteArrayView bytes, const RosterReading& reading)
+{
+    bool binary = false;
+    const QString text = decodeTable(bytes, &binary);
+    if (binary) {
+        Roster failed;
+        failed.problem =
+            QStringLiteral("这不是文本名单，无法读取。\r\n请使用 .xlsx、.csv 或 .txt 格式的名单。");
+        return failed;
+    }
+    RosterBuilder builder(reading, text.size());
+    readTextRows(text, builder);
+    return builder.finish();
 }
 
 bool startsWith(QByteArrayView bytes, QByteArrayView mark)
@@ -318,132 +744,26 @@ bool startsWith(QByteArrayView bytes, QByteArrayView mark)
     return bytes.size() >= mark.size() && bytes.first(mark.size()) == mark;
 }
 
-} // namespace
-
-QList<QStringList> readTextTable(QByteArrayView bytes)
-{
-    bool binary = false;
-    const QString text = decodeTable(bytes, &binary);
-    QList<QStringList> rows;
-    if (binary)
-        return rows;
-    const QChar delimiter = delimiterOf(text);
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    bool cellStarted = false;
-    const auto endCell = [&] {
-        row.append(cell);
-        cell.clear();
-        cellStarted = false;
-    };
-    const auto endRow = [&] {
-        endCell();
-        rows.append(row);
-        row.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    cell += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-        } else if (c == u'"' && !cellStarted) {
-            quoted = true;
-            cellStarted = true;
-        } else if (!delimiter.isNull() && c == delimiter) {
-            endCell();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            endRow();
-        } else {
-            cell += c;
-            if (!c.isSpace())
-                cellStarted = true;
-        }
-    }
-    if (!cell.isEmpty() || !row.isEmpty())
-        endRow();
-    return rows;
-}
-
-QList<QStringList> readWorkbookTable(QByteArrayView bytes, bool* ok)
-{
-    if (ok)
-        *ok = false;
-    const ZipArchive zip(bytes);
-    if (!zip.isOpen())
-        return {};
-    const Relationships rels =
-        relationshipsOf(zip.part(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    const QString sheetId = firstSheetId(zip.part(QStringLiteral("xl/workbook.xml")));
-    QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
-    if (const auto target = rels.targets.constFind(sheetId); target != rels.targets.cend())
-        sheetPath = partPath(*target);
-    bool found = false;
-    const QByteArray sheet = zip.part(sheetPath, &found);
-    if (!found)
-        return {};
-    const QString sstPath = rels.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml")
-                                                         : partPath(rels.sharedStrings);
-    const QStringList shared = sharedStringsOf(zip.part(sstPath));
-    if (ok)
-        *ok = true;
-    return sheetRows(sheet, shared);
-}
-
-Roster rosterOfTable(const QList<QStringList>& rows)
+Roster outOfMemory()
 {
     Roster roster;
-    qsizetype first = 0;
-    while (first < rows.size() && isBlank(rows[first]))
-        ++first;
-    int nameColumn = -1;
-    int departmentColumn = -1;
-    if (first < rows.size()) {
-        const QStringList& header = rows[first];
-        for (int i = 0; i < header.size(); ++i) {
-            const QString label = header[i].trimmed().toCaseFolded();
-            if (nameColumn < 0 && (label == u"姓名" || label == u"名字" || label == u"name"))
-                nameColumn = i;
-            else if (departmentColumn < 0 && (label == u"部门" || label == u"department"))
-                departmentColumn = i;
-        }
-    }
-    qsizetype start = first;
-    if (nameColumn >= 0) {
-        start = first + 1;
-    } else {
-        nameColumn = 0;
-        departmentColumn = -1;
-    }
-    for (qsizetype r = start; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
-        if (isBlank(row))
-            continue;
-        const QString name = row.value(nameColumn).trimmed();
-        if (name.isEmpty()) {
-            ++roster.skippedRows;
-            continue;
-        }
-        roster.people.append(
-            {name, departmentColumn >= 0 ? row.value(departmentColumn).trimmed() : QString()});
-    }
-    if (roster.people.isEmpty())
-        roster.problem = QStringLiteral("名单中没有找到姓名。\r\n请把姓名写在第一列，或在第一行写上"
-                                        "列名“姓名”（部门写在“部门”一列）。");
+    roster.problem = QStringLiteral("内存不足，无法读取这个名单。");
     return roster;
 }
 
-Roster readRoster(const QString& path)
+} // namespace
+
+Roster rosterOfBytes(QByteArrayView bytes, RosterFormat format, const RosterReading& reading)
+{
+    try {
+        return format == RosterFormat::Workbook ? readWorkbook(bytes, reading)
+                                                : readText(bytes, reading);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+Roster readRoster(const QString& path, const RosterReading& reading)
 {
     Roster roster;
     const QFileInfo info(path);
@@ -460,40 +780,28 @@ Roster readRoster(const QString& path)
         roster.problem = QStringLiteral("无法打开名单文件：%1").arg(path);
         return roster;
     }
-    const QByteArray bytes = file.read(kLargestRosterBytes);
+    QByteArray bytes;
+    try {
+        bytes = file.read(kLargestRosterBytes);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
     if (bytes.trimmed().isEmpty()) {
         roster.problem = QStringLiteral("名单文件是空的：%1").arg(path);
         return roster;
     }
-    QList<QStringList> rows;
-    if (startsWith(bytes, "PK\x03\x04")) {
-        bool ok = false;
-        rows = readWorkbookTable(bytes, &ok);
-        if (!ok) {
-            roster.problem =
-                QStringLiteral("无法读取这个 Excel 名单（文件可能已损坏）：%1").arg(path);
-            return roster;
-        }
-    } else if (startsWith(bytes, "\xD0\xCF\x11\xE0")) {
+    if (startsWith(bytes, "PK\x03\x04"))
+        return rosterOfBytes(bytes, RosterFormat::Workbook, reading);
+    if (startsWith(bytes, "\xD0\xCF\x11\xE0")) {
         roster.problem = QStringLiteral(
             "这是旧版 Excel 文件（.xls）。\r\n请在 Excel 中另存为 .xlsx 或 .csv 后再导入。");
         return roster;
-    } else if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
+    }
+    if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
         roster.problem = QStringLiteral("这不是有效的 Excel 名单（.xlsx）：%1").arg(path);
         return roster;
-    } else {
-        bool binary = false;
-        decodeTable(bytes.first(qMin<qsizetype>(bytes.size(), 8192)), &binary);
-        if (binary) {
-            roster.problem =
-                QStringLiteral(
-                    "这不是文本名单，无法读取：%1\r\n请使用 .xlsx、.csv 或 .txt 格式的名单。")
-                    .arg(path);
-            return roster;
-        }
-        rows = readTextTable(bytes);
     }
-    return rosterOfTable(rows);
+    return rosterOfBytes(bytes, RosterFormat::Text, reading);
 }
 
 } // namespace pd

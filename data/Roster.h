@@ -1,17 +1,24 @@
 // A roster of the people at the event, as companies keep it: a workbook (.xlsx) or a text
 // table (.csv, .txt) with one column of names, or a header row naming the column of names
-// (姓名, 名字, name) and optionally one of departments (部门, department). Only the first
-// sheet of a workbook is read.
+// (姓名, 名字, name) and optionally one of departments (部门, department). The header may stand
+// below a title row or two, as HR exports put it. Only the first sheet of a workbook is read.
 #pragma once
 
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <functional>
 
 namespace pd {
 
 // A roster file larger than this is not a roster: it is refused before it is read.
 inline constexpr qint64 kLargestRosterBytes = 64LL * 1024 * 1024;
+// The rows and non-blank cells a roster may hold together. A million people with a few
+// columns each fit; a sheet of millions of formatted rows or a line of millions of cells is
+// refused rather than taking the event computer's memory.
+inline constexpr qint64 kMostRosterCells = 10'000'000;
+// The header row is looked for among this many non-blank rows at the top.
+inline constexpr int kHeaderSearchRows = 10;
 
 struct RosterPerson
 {
@@ -25,26 +32,33 @@ struct Roster
     QList<RosterPerson> people;
     // Rows that hold something but no name (blank rows are not counted).
     int skippedRows = 0;
+    // Of those, rows whose name is a formula the file keeps no result of (what many export
+    // tools write): a spreadsheet computes it when it opens the file, this program cannot.
+    int formulaRows = 0;
+    // The reading was stopped by the caller.
+    bool cancelled = false;
     // Why the file gives no roster, in words for the operator; empty when it gives one.
     QString problem;
 };
 
-// The rows of a text table: cells split at the delimiter the first line uses (tab, comma or
-// semicolon; none gives one column), with quoted cells as spreadsheets write them. Bytes in
-// UTF-8 (with or without byte-order mark), UTF-16 with its byte-order mark (a spreadsheet's
-// "Unicode text"), or GB18030.
-QList<QStringList> readTextTable(QByteArrayView bytes);
+enum class RosterFormat { Text, Workbook };
 
-// The rows of the first sheet of a workbook, its shared and inline strings resolved; a row
-// or column the sheet skips is an empty one. Nothing (with ok false) when the bytes are not
-// a workbook.
-QList<QStringList> readWorkbookTable(QByteArrayView bytes, bool* ok = nullptr);
+struct RosterReading
+{
+    // Told of the bytes read so far out of the total now and then; returning false stops
+    // the reading (the roster comes back cancelled). Called on the reading thread.
+    std::function<bool(qint64 done, qint64 total)> progress;
+    qint64 mostCells = kMostRosterCells;
+};
 
-// The people of a table: the header row decides the columns when it names them, otherwise
-// every row's first cell is a name.
-Roster rosterOfTable(const QList<QStringList>& rows);
+// The people of a roster file's bytes. Text: UTF-8 (with or without byte-order mark),
+// UTF-16 with its byte-order mark (a spreadsheet's "Unicode text") or GB18030, cells split at
+// the delimiter the first line uses (tab, comma or semicolon; none gives one column), quoted
+// as spreadsheets write them. Workbook: the first sheet, its shared and inline strings
+// resolved.
+Roster rosterOfBytes(QByteArrayView bytes, RosterFormat format, const RosterReading& reading = {});
 
 // Reads a roster file of any of the three kinds.
-Roster readRoster(const QString& path);
+Roster readRoster(const QString& path, const RosterReading& reading = {});
 
 } // namespace pd

@@ -1,9 +1,11 @@
 #include "media/NameCard.h"
 
 #include "data/FileIo.h"
+#include "data/PhotoFolderScan.h"
 #include "media/PictureDecoder.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -204,8 +206,23 @@ QByteArray NameCardMaker::jpeg(const QString& name, const QString& department)
     // The preview is of the size cameras embed (160 pixels high for a portrait).
     const QImage small =
         card.scaled(QSize(120, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return withEmbeddedPreview(bytes, encodeJpeg(small, 75));
+    const QByteArray withPreview = withEmbeddedPreview(bytes, encodeJpeg(small, 75));
+    // The comment segment that names the card goes first, so that a card cut short after a
+    // few bytes is still known as one.
+    return nameCardHead() + withPreview.sliced(2);
 }
+
+namespace {
+
+// Writes a card in the place of a file that holds no photo yet, when it still holds none.
+NewFile replaceUnfinished(const QString& path, QByteArrayView bytes)
+{
+    if (!holdsNoPhotoYet(path))
+        return NewFile::Exists;
+    return writeWholeFile(path, bytes, Durability::Cached) ? NewFile::Created : NewFile::Failed;
+}
+
+} // namespace
 
 CardRun writeNameCards(const QList<PlannedCard>& cards, const QString& folder,
                        const std::function<bool(int done, int total)>& progress)
@@ -213,34 +230,46 @@ CardRun writeNameCards(const QList<PlannedCard>& cards, const QString& folder,
     CardRun run;
     NameCardMaker maker;
     const int total = int(cards.size());
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < total && !run.failed; ++i) {
         if (progress && !progress(i, total)) {
             run.cancelled = true;
-            return run;
+            break;
         }
         const PlannedCard& card = cards[i];
         const QByteArray bytes = maker.jpeg(card.name, card.department);
         if (bytes.isEmpty()) {
             run.failed = true;
-            return run;
+            break;
         }
+        const QString fileName = card.photoName + QStringLiteral(".jpg");
+        const QString path = folder + u'/' + fileName;
         // A card can be made again: it is not synced file by file, which would take a
-        // roster of thousands minutes on a slow stick.
+        // roster of thousands minutes on a slow stick; the folder is synced once at the end.
         const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-        switch (createNewFile(folder + u'/' + card.photoName + QStringLiteral(".jpg"), bytes, now,
-                              Durability::Cached)) {
+        NewFile result = createNewFile(path, bytes, now, Durability::Cached);
+        if (result == NewFile::Exists)
+            result = replaceUnfinished(path, bytes);
+        switch (result) {
         case NewFile::Created:
             ++run.made;
+            run.cards.append(recordOfCard(fileName, bytes));
+            // The file that stood in for the photo under another spelling goes, when it
+            // still holds none.
+            if (!card.replaces.isEmpty() && card.replaces != fileName &&
+                holdsNoPhotoYet(folder + u'/' + card.replaces))
+                QFile::remove(folder + u'/' + card.replaces);
             break;
         case NewFile::Exists:
             ++run.existed;
             break;
         case NewFile::Failed:
             run.failed = true;
-            return run;
+            break;
         }
     }
-    if (progress)
+    if (run.made > 0)
+        syncFileSystemOf(folder);
+    if (progress && !run.cancelled && !run.failed)
         progress(total, total);
     return run;
 }

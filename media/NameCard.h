@@ -3,6 +3,7 @@
 // preview like a camera photo's, so the roll shows it at once from the first start.
 #pragma once
 
+#include "data/ImportRecord.h"
 #include "data/NameCardPlan.h"
 
 #include <QByteArray>
@@ -22,7 +23,8 @@ public:
     explicit NameCardMaker(QSize size = kNameCardSize);
 
     QImage image(const QString& name, const QString& department);
-    // The card as JPEG bytes with its embedded preview; empty when it cannot be encoded.
+    // The card as JPEG bytes with its embedded preview, starting with nameCardHead(); empty
+    // when it cannot be encoded.
     QByteArray jpeg(const QString& name, const QString& department);
 
 private:
@@ -36,6 +38,8 @@ private:
 struct CardRun
 {
     int made = 0;
+    // What was made, for the record of the import.
+    QList<RecordedCard> cards;
     // Cards whose file appeared in the folder meanwhile: the photo there is kept.
     int existed = 0;
     bool cancelled = false;
@@ -43,8 +47,10 @@ struct CardRun
     bool failed = false;
 };
 
-// Writes the planned cards into folder, never replacing a file. progress(done, total) is
-// called before each card and once at the end; returning false cancels the rest.
+// Writes the planned cards into folder, never replacing a file other than one that holds no
+// photo yet (an empty file, a card cut short), and syncs them to the disk once at the end.
+// progress(done, total) is called before each card and once at the end; returning false
+// cancels the rest.
 CardRun writeNameCards(const QList<PlannedCard>& cards, const QString& folder,
                        const std::function<bool(int done, int total)>& progress = {});
 

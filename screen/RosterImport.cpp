@@ -1,25 +1,34 @@
 #include "screen/RosterImport.h"
 
 #include "app/Session.h"
+#include "data/FileIo.h"
+#include "data/ImportRecord.h"
 #include "data/NameCardPlan.h"
+#include "data/PhotoFolderScan.h"
 #include "data/Roster.h"
 #include "draw/WinnerSelection.h"
 #include "media/NameCard.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QEventLoop>
 #include <QProgressDialog>
-#include <QSet>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <new>
 
 namespace pd {
 
 namespace {
 
 const QString kCaption = QStringLiteral("导入名单");
-// The draw's random numbers reach pool entries 1 to 32768 only.
-constexpr int kReachablePool = 32768;
+const QString kUndoCaption = QStringLiteral("撤销上次导入");
+// Names and files a box lists before "……".
+constexpr int kNamesShown = 3;
 
 QString summary(int made, int withPhoto, int skipped)
 {
@@ -29,7 +38,49 @@ QString summary(int made, int withPhoto, int skipped)
         .arg(skipped);
 }
 
+// The first texts joined by "、", with "……" when there are more than shown.
+QString firstOf(const QStringList& texts, qsizetype count)
+{
+    return texts.first(qMin<qsizetype>(texts.size(), kNamesShown)).join(u'、') +
+           (count > kNamesShown ? QStringLiteral("……") : QString());
+}
+
 } // namespace
+
+struct RosterImport::Prepared
+{
+    Roster roster;
+    PhotoFolderScan folder;
+    NameCardPlan plan;
+
+    // What the operator should know before cards are made: namesakes left without a card,
+    // names that are formulas without a result, pictures the draw does not use.
+    QStringList notes() const
+    {
+        QStringList notes;
+        for (qsizetype i = 0; i < plan.heldNamesakes.size() && i < kNamesShown; ++i) {
+            const HeldNamesakes& held = plan.heldNamesakes[i];
+            notes << QStringLiteral("同名的“%1”有 %2 人，照片文件夹里只有一张 %1.jpg，没有为他们"
+                                    "生成名片：请把这张照片改名以区分，例如 %3，再导入一次。")
+                         .arg(held.name)
+                         .arg(held.people)
+                         .arg(held.example);
+        }
+        if (plan.heldNamesakes.size() > kNamesShown)
+            notes << QStringLiteral("另有 %1 组同名的人也是这样。")
+                         .arg(plan.heldNamesakes.size() - kNamesShown);
+        if (roster.formulaRows > 0)
+            notes << QStringLiteral("其中 %1 行的姓名是公式，文件里没有保存公式的结果：请在 Excel "
+                                    "中打开名单、保存一次，再导入。")
+                         .arg(roster.formulaRows);
+        if (!folder.unusedPictures.isEmpty())
+            notes << QStringLiteral("photo 文件夹里有 %1 张图片不参加抽奖（只用 .jpg 和 .jpeg "
+                                    "照片）：%2")
+                         .arg(folder.unusedPictures.size())
+                         .arg(firstOf(folder.unusedPictures, folder.unusedPictures.size()));
+        return notes;
+    }
+};
 
 QString RosterImport::fileFilter()
 {
@@ -42,36 +93,102 @@ void RosterImport::chooseAndImport()
         import(QDir::fromNativeSeparators(*path));
 }
 
+bool RosterImport::prepare(const QString& path, Prepared& prepared)
+{
+    // Thousandths of the bar.
+    std::atomic<qint64> done{0};
+    std::atomic_bool cancelled{false};
+    const QString folder = m_session.photos.photoFolder();
+    // A roster of a million people takes seconds to read and plan: the window keeps
+    // drawing meanwhile and Cancel is heard.
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        // Reading is the first half of the bar, planning the second.
+        const auto halfOfTheBar = [&](int half) {
+            return [&, half](qint64 position, qint64 size) {
+                done = half * 500 + (size > 0 ? position * 500 / size : 0);
+                return !cancelled;
+            };
+        };
+        RosterReading reading;
+        reading.progress = halfOfTheBar(0);
+        prepared.roster = readRoster(path, reading);
+        if (!prepared.roster.problem.isEmpty() || prepared.roster.cancelled)
+            return;
+        // Whatever the roster, the program goes on: a plan that finds no memory is a message.
+        try {
+            prepared.folder = scanPhotoFolder(folder);
+            prepared.plan = planNameCards(prepared.roster, prepared.folder.photoNames,
+                                          prepared.folder.unfinished, halfOfTheBar(1));
+        } catch (const std::bad_alloc&) {
+            prepared.roster = {};
+            prepared.roster.problem = QStringLiteral("内存不足，无法为这个名单生成名片。");
+        }
+    }));
+
+    QProgressDialog dialog(QStringLiteral("正在读取名单…"), QStringLiteral("取消"), 0, 1000,
+                           m_window);
+    dialog.setWindowTitle(QStringLiteral("读取名单"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancelled = true; });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+        if (!cancelled)
+            dialog.setValue(int(std::clamp<qint64>(done, 0, 999)));
+    });
+    worker->start();
+    dialog.show();
+    tick.start();
+    loop.exec();
+    worker->wait();
+    return !cancelled && !prepared.roster.cancelled;
+}
+
 void RosterImport::import(const QString& path)
 {
+    if (m_busy)
+        return;
+    m_busy = true;
+    const auto notBusy = qScopeGuard([this] { m_busy = false; });
     Dialogs& dialogs = m_session.dialogs;
-    const Roster roster = readRoster(path);
+    const QString folder = m_session.photos.photoFolder();
+    // New files that a crash or a power cut during an earlier import left unfinished.
+    removeUnfinishedWrites(folder);
+    Prepared prepared;
+    if (!prepare(path, prepared))
+        return;
+    const Roster& roster = prepared.roster;
     if (!roster.problem.isEmpty()) {
         dialogs.message(roster.problem + QStringLiteral("\r\n照片文件夹没有改动。"), kCaption,
                         MessageStyle::OkError);
         return;
     }
-    PhotoCatalogue& photos = m_session.photos;
-    const QStringList existing = photos.namesInFolder();
-    const QSet<QString> namesWithPhoto(existing.cbegin(), existing.cend());
-    const NameCardPlan plan = planNameCards(roster, namesWithPhoto);
-
-    const qsizetype poolAfter = existing.size() + plan.cards.size();
-    if (poolAfter > kReachablePool) {
-        const QString warning =
-            QStringLiteral("导入后共有 %1 张抽奖照片，超过 %2 张。\r\n抽奖只能抽到前 %2 "
-                           "人，其余的人不会被抽中。\r\n仍要导入吗？")
-                .arg(poolAfter)
-                .arg(kReachablePool);
-        if (dialogs.message(warning, kCaption, MessageStyle::OkCancel, DefaultButton::Cancel) !=
-            MessageAnswer::Ok)
-            return;
-    }
+    const NameCardPlan& plan = prepared.plan;
+    const QStringList notes = prepared.notes();
+    const QString lineBreak = QStringLiteral("\r\n");
     if (plan.cards.isEmpty()) {
-        dialogs.message(summary(0, plan.withPhoto, plan.skippedRows), kCaption);
+        dialogs.message(
+            (QStringList{summary(0, plan.withPhoto, plan.skippedRows)} + notes).join(lineBreak),
+            kCaption);
         return;
     }
-    const QString folder = photos.photoFolder();
+    QStringList names;
+    for (qsizetype i = 0; i < plan.cards.size() && i < kNamesShown; ++i)
+        names << plan.cards[i].photoName;
+    QStringList lines{
+        QStringLiteral("将生成 %1 张名片：%2")
+            .arg(plan.cards.size())
+            .arg(firstOf(names, plan.cards.size())),
+        QStringLiteral("已有照片 %1 人，跳过 %2 行。").arg(plan.withPhoto).arg(plan.skippedRows)};
+    lines << notes << QStringLiteral("确定生成吗？");
+    const QString question = lines.join(lineBreak);
+    if (dialogs.message(question, kCaption, MessageStyle::OkCancel) != MessageAnswer::Ok)
+        return;
     if (!QDir().mkpath(folder)) {
         dialogs.message(
             QStringLiteral("无法创建照片文件夹：%1").arg(QDir::toNativeSeparators(folder)),
@@ -102,11 +219,13 @@ void RosterImport::import(const QString& path)
     const CardRun run = writeNameCards(plan.cards, folder, report);
     dialog.reset();
 
-    // The cards are photos like any other: the pool is built from the folder again.
-    if (run.made > 0)
+    QString line = summary(run.made, plan.withPhoto + run.existed, plan.skippedRows);
+    if (run.made > 0) {
+        // The cards are photos like any other: the pool is built from the folder again.
         rebuildPool();
-
-    const QString line = summary(run.made, plan.withPhoto + run.existed, plan.skippedRows);
+        if (!writeImportRecord(m_session.desktop.programFolder(), run.cards))
+            line += QStringLiteral("\r\n这次导入无法记录，以后不能撤销。");
+    }
     if (run.failed) {
         dialogs.message(QStringLiteral("名片无法写入照片文件夹：%1\r\n%2")
                             .arg(QDir::toNativeSeparators(folder), line),
@@ -116,6 +235,24 @@ void RosterImport::import(const QString& path)
     } else {
         dialogs.message(line, kCaption);
     }
+}
+
+void RosterImport::undoLastImport()
+{
+    const UndoneImport undone =
+        pd::undoLastImport(m_session.desktop.programFolder(), m_session.photos.photoFolder());
+    if (!undone.recorded) {
+        m_session.dialogs.message(QStringLiteral("没有可以撤销的导入。"), kUndoCaption);
+        return;
+    }
+    if (undone.removed > 0)
+        rebuildPool();
+    QString text = QStringLiteral("已撤销上次导入：删除了 %1 张名片。").arg(undone.removed);
+    if (undone.kept > 0)
+        text += QStringLiteral("\r\n%1 张名片在导入后被改动或替换，没有删除。").arg(undone.kept);
+    if (undone.gone > 0)
+        text += QStringLiteral("\r\n%1 张名片已经不在照片文件夹里。").arg(undone.gone);
+    m_session.dialogs.message(text, kUndoCaption);
 }
 
 void RosterImport::rebuildPool()

@@ -1,6 +1,7 @@
 // The operator's command "导入名单…" (and a roster file dropped on the main window): reads a
-// roster, makes a name card for each person without a photo, tells what was made and
-// rebuilds the name pool from the photo folder.
+// roster off the user-interface thread, tells what it will make and asks, makes a name card
+// for each person without a photo, tells what was made and rebuilds the name pool from the
+// photo folder. "撤销上次导入" removes the cards the last import made.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     // Asks for the roster with the open-file dialog, then imports it.
     void chooseAndImport();
     void import(const QString& path);
+    // Removes the cards of the last import that are as it made them, and rebuilds the pool.
+    void undoLastImport();
 
     // The filter of the open-file dialog.
     static QString fileFilter();
@@ -30,10 +33,16 @@ public:
     std::function<bool(int done, int total)> progress;
 
 private:
+    struct Prepared;
+    // Reads the roster and plans its cards on a worker while a progress dialog shows; false
+    // when the operator cancelled.
+    bool prepare(const QString& path, Prepared& prepared);
     void rebuildPool();
 
     Session& m_session;
     QWidget* m_window = nullptr;
+    // An import is under way (a second one, dropped meanwhile, waits for none).
+    bool m_busy = false;
 };
 
 } // namespace pd

@@ -64,7 +64,9 @@ for _ in 1 2 3; do
 done
 [ -n "$box" ] || { echo "roster-screenshots: the import said nothing" >&2; exit 1; }
 sleep 0.5
-xdotool key Return
+xdotool key Return # OK in "将生成 N 张名片…确定生成吗？"
+sleep 1.5
+xdotool key Return # the summary
 sleep 0.5
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 

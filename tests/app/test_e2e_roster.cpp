@@ -1,12 +1,15 @@
 // The real program in a real X server: a draw, then a roster imported through the context
-// menu and the file dialog, two more draws that only name cards can win (repeats are off),
-// an abandon through the menu; then the results text and its workbook read back.
+// menu, the file dialog and the confirmation, two more draws that only name cards can win
+// (repeats are off), an abandon through the menu; then the results text and its workbook read
+// back. And a roster of a million people whose reading is cancelled in its progress dialog,
+// an import, and "撤销上次导入" after the program was started again.
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
 #include "tests/support/WorkbookReader.h"
 #include "tools/photogen/PhotoGenerator.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +36,45 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 QString winnerOf(const QString& line)
 {
     return line.section(u"  ------  "_s, 0, 0);
+}
+
+// Right-click on the window's background and the menu's entry at this place (1 is the first).
+void chooseMenuEntry(int place)
+{
+    xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
+    QTest::qWait(500);
+    QStringList keys = {u"key"_s};
+    for (int i = 0; i < place; ++i)
+        keys << u"Down"_s;
+    keys << u"Return"_s;
+    xdotool(keys);
+}
+
+// Types a roster's path into the open-file dialog that the import opens, and presses Return
+// until the program answers with a window of this name.
+QString openRoster(const ProgramUnderX& program, const QString& window, const QString& path,
+                   const QString& answer)
+{
+    QDeadlineTimer deadline(5000);
+    for (QString active; !deadline.hasExpired(); QTest::qWait(200)) {
+        active = xdotool({u"getactivewindow"_s});
+        if (!active.isEmpty() && active != window)
+            break;
+    }
+    QTest::qWait(500);
+    xdotool({u"type"_s, u"--delay"_s, u"20"_s, path});
+    // The dialog's completer may take the first Return to close its list.
+    QString box;
+    for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
+        xdotool({u"key"_s, u"Return"_s});
+        box = program.waitForWindow(answer, 4000);
+    }
+    return box;
+}
+
+QStringList photoFiles(const QString& eventFolder)
+{
+    return QDir(eventFolder + u"/photo"_s).entryList(QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -85,24 +127,16 @@ private slots:
         drawOnce(1);
         QCOMPARE(winnerOf(lines(readFile(results))[0]), u"赵一"_s);
 
-        // Right-click, the fifth entry "导入名单…", the roster's path typed into the dialog.
-        xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
-        QTest::qWait(500);
-        xdotool({u"key"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s});
-        QString dialog;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(dialog = xdotool({u"getactivewindow"_s})).isEmpty() && dialog != window, 5000);
-        QTest::qWait(500);
-        xdotool({u"type"_s, u"--delay"_s, u"20"_s, roster});
-        // The dialog's completer may take the first Return to close its list.
-        QString box;
-        for (int attempt = 0; attempt < 3 && box.isEmpty(); ++attempt) {
-            xdotool({u"key"_s, u"Return"_s});
-            box = program.waitForWindow(u"导入名单"_s, 4000);
-        }
-        QVERIFY(!box.isEmpty());
+        // Right-click, the fifth entry "导入名单…", the roster's path typed into the dialog, then
+        // OK in the confirmation "将生成 2 张名片：钱二、孙三…".
+        chooseMenuEntry(5);
+        QVERIFY(!openRoster(program, window, roster, u"导入名单"_s).isEmpty());
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(event.filePath(u"photo/孙三.jpg"_s)));
+        xdotool({u"key"_s, u"Return"_s});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(event.filePath(u"photo/孙三.jpg"_s)), 5000);
         QVERIFY(QFile::exists(event.filePath(u"photo/钱二.jpg"_s)));
+        QVERIFY(!program.waitForWindow(u"导入名单"_s, 5000).isEmpty());
         QTest::qWait(300);
         xdotool({u"key"_s, u"Return"_s}); // "已生成 2 张名片，已有照片 1 人，跳过 0 行"
         QTest::qWait(300);
@@ -118,14 +152,8 @@ private slots:
         cards.sort();
         QCOMPARE(cards, (QStringList{u"孙三"_s, u"钱二"_s}));
 
-        // Abandon the last winner: the eleventh entry, then OK in the confirmation.
-        xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
-        QTest::qWait(500);
-        QStringList keys = {u"key"_s};
-        for (int i = 0; i < 11; ++i)
-            keys << u"Down"_s;
-        keys << u"Return"_s;
-        xdotool(keys);
+        // Abandon the last winner: the twelfth entry, then OK in the confirmation.
+        chooseMenuEntry(12);
         QVERIFY(!program.waitForWindow(u"确定放弃当前奖项"_s, 5000).isEmpty());
         xdotool({u"key"_s, u"Return"_s});
         QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), 4, 5000);
@@ -147,6 +175,65 @@ private slots:
         QCOMPARE(rows[4].value(1), u"(上一个中奖人放弃)"_s);
         QVERIFY(lines(readFile(results))[3].endsWith(u"(上一个中奖人放弃)"_s));
         QVERIFY(program.process.state() == QProcess::Running);
+    }
+
+    // A million people take seconds to read: the progress dialog is there at once and its
+    // Cancel (Escape) stops the reading, nothing made. An import, then the program is closed
+    // and started again, and "撤销上次导入" removes the cards it made.
+    void readingIsCancelledAndAnImportUndoneAfterARestart()
+    {
+        QTemporaryDir event;
+        QVERIFY(copyProgramInto(event.path()));
+        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
+        PhotoOptions options;
+        options.size = QSize(150, 190);
+        writeBytes(event.filePath(u"photo/赵一.jpg"_s), makePhoto(u"赵一"_s, 3, options));
+        QTemporaryDir outside;
+        const QString million = outside.filePath(u"million.csv"_s);
+        QByteArray lines = "name\n";
+        for (int i = 0; i < 1'000'000; ++i)
+            lines += "P" + QByteArray::number(i) + "\n";
+        writeBytes(million, lines);
+        const QString roster = outside.filePath(u"roster.csv"_s);
+        writeBytes(roster, u"姓名\r\n赵一\r\n钱二\r\n孙三\r\n"_s.toUtf8());
+
+        {
+            ProgramUnderX program(event.path());
+            QVERIFY(program.process.waitForStarted());
+            const QString window = program.waitForWindow(u"现场抽奖"_s);
+            QVERIFY(!window.isEmpty());
+            xdotool({u"windowactivate"_s, u"--sync"_s, window});
+            chooseMenuEntry(5);
+            const QString reading = openRoster(program, window, million, u"读取名单"_s);
+            QVERIFY(!reading.isEmpty());
+            xdotool({u"windowactivate"_s, u"--sync"_s, reading});
+            xdotool({u"key"_s, u"Escape"_s});
+            // Neither the question nor a card comes: the reading stopped.
+            QTest::qWait(6000);
+            QVERIFY(program.waitForWindow(u"读取名单"_s, 500).isEmpty());
+            QVERIFY(program.waitForWindow(u"导入名单"_s, 500).isEmpty());
+            QCOMPARE(photoFiles(event.path()), QStringList{u"赵一.jpg"_s});
+
+            xdotool({u"windowactivate"_s, u"--sync"_s, window});
+            chooseMenuEntry(5);
+            QVERIFY(!openRoster(program, window, roster, u"导入名单"_s).isEmpty());
+            QTest::qWait(300);
+            xdotool({u"key"_s, u"Return"_s}); // OK: make the two cards
+            QTRY_COMPARE_WITH_TIMEOUT(photoFiles(event.path()).size(), 3, 5000);
+            QVERIFY(!program.waitForWindow(u"导入名单"_s, 5000).isEmpty());
+        }
+
+        ProgramUnderX again(event.path());
+        QVERIFY(again.process.waitForStarted());
+        const QString window = again.waitForWindow(u"现场抽奖"_s);
+        QVERIFY(!window.isEmpty());
+        xdotool({u"windowactivate"_s, u"--sync"_s, window});
+        QTest::qWait(300);
+        chooseMenuEntry(6); // 撤销上次导入
+        QVERIFY(!again.waitForWindow(u"撤销上次导入"_s, 5000).isEmpty());
+        QCOMPARE(photoFiles(event.path()), QStringList{u"赵一.jpg"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QVERIFY(again.process.state() == QProcess::Running);
     }
 };
 

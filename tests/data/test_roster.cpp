@@ -1,6 +1,8 @@
 // Rosters as operators bring them: workbooks written by a spreadsheet library and by hand
-// (shared and inline strings, a first sheet that is not sheet1.xml), text tables in UTF-8,
-// UTF-16 and GB18030, with a header row or none; and files that are no roster at all.
+// (shared and inline strings, a first sheet that is not sheet1.xml, Excel's escapes, formulas
+// without a stored result), text tables in UTF-8, UTF-16 and GB18030, with a header row below
+// a title or none; files that are no roster at all; and small files that would take
+// gigabytes if every cell of their rows were held.
 #include "data/Roster.h"
 
 #include "data/Text.h"
@@ -12,6 +14,10 @@
 
 #include <xlsxwriter.h>
 #include <zip.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace pd;
@@ -70,6 +76,31 @@ QByteArray handmadeWorkbook(const QString& path)
                         {"xl/worksheets/sheet1.xml", other}});
 }
 
+// A workbook of one sheet with these rows (the XML inside <sheetData>) and these shared
+// strings.
+QByteArray sheetWorkbook(const QString& path, const QByteArray& rows,
+                         const QByteArray& strings = {})
+{
+    Parts parts = {
+        {"xl/worksheets/sheet1.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+             rows + "</sheetData></worksheet>"}};
+    if (!strings.isEmpty())
+        parts.append(
+            {"xl/sharedStrings.xml",
+             R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
+                 strings + "</sst>"});
+    return zipOf(path, parts);
+}
+
+// The most memory this process has held so far, in MiB.
+qint64 peakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 // A workbook as a spreadsheet library writes it: shared strings, a header row.
 QByteArray libraryWorkbook(const QString& path, const QList<QStringList>& rows)
 {
@@ -126,38 +157,67 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("people"); // name|department
         QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("formulas"); // of the skipped rows, names that are formulas
 
         QTest::newRow("csv, UTF-8 with BOM, header 姓名 and 部门")
             << u"名单.csv"_s
             << QByteArray("\xEF\xBB\xBF") +
                    u"姓名,部门\r\n张三,销售部\r\n李四,研发部\r\n"_s.toUtf8()
-            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 0;
+            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 0 << 0;
         QTest::newRow("csv, GB18030, no header, blank lines")
             << u"list.csv"_s << toLocal8(u"张三\r\n李四\r\n\r\n  \r\n王五"_s)
-            << QStringList{u"张三"_s, u"李四"_s, u"王五"_s} << 0;
+            << QStringList{u"张三"_s, u"李四"_s, u"王五"_s} << 0 << 0;
         QTest::newRow("csv, quoted cells, English header, columns in another order")
             << u"people.CSV"_s
             << QByteArray("No.,Department,NAME\n1,\"R&D, \"\"Lab\"\"\",\"Smith, "
                           "John\"\n2,Sales,\n3,,Li Lei\n")
-            << QStringList{u"Smith, John|R&D, \"Lab\""_s, u"Li Lei"_s} << 1;
+            << QStringList{u"Smith, John|R&D, \"Lab\""_s, u"Li Lei"_s} << 1 << 0;
         QTest::newRow("csv, a line break inside a quoted name")
             << u"a.csv"_s << QByteArray("name\n\"Ann\nMarie\"\nBob\n")
-            << QStringList{u"Ann\nMarie"_s, u"Bob"_s} << 0;
+            << QStringList{u"Ann\nMarie"_s, u"Bob"_s} << 0 << 0;
         QTest::newRow("txt, UTF-16 tab-separated (a spreadsheet's Unicode text)")
             << u"名单.txt"_s << utf16le(u"姓名\t部门\r\n张三\t销售部\r\n李四\t\r\n"_s)
-            << QStringList{u"张三|销售部"_s, u"李四"_s} << 0;
+            << QStringList{u"张三|销售部"_s, u"李四"_s} << 0 << 0;
         QTest::newRow("txt, one name a line, GB18030 without header")
             << u"names.txt"_s << toLocal8(u"欧阳娜娜\n司马光\n"_s)
-            << QStringList{u"欧阳娜娜"_s, u"司马光"_s} << 0;
+            << QStringList{u"欧阳娜娜"_s, u"司马光"_s} << 0 << 0;
         QTest::newRow("xlsx written by a library: shared strings, namesakes")
             << u"名单.xlsx"_s << QByteArray("workbook:library")
-            << QStringList{u"张三|销售部"_s, u"张三|研发部"_s, u"张三"_s, u"李四"_s} << 1;
+            << QStringList{u"张三|销售部"_s, u"张三|研发部"_s, u"张三"_s, u"李四"_s} << 1 << 0;
         QTest::newRow("xlsx by hand: first sheet elsewhere, inline and rich strings, gaps")
             << u"hand.xlsx"_s << QByteArray("workbook:handmade")
-            << QStringList{u"欧阳娜娜|研发部"_s, u"张三"_s, u"10086"_s} << 1;
+            << QStringList{u"欧阳娜娜|研发部"_s, u"张三"_s, u"10086"_s} << 1 << 0;
         QTest::newRow("a workbook with another extension is still read")
             << u"saved-as.txt"_s << QByteArray("workbook:handmade")
-            << QStringList{u"欧阳娜娜|研发部"_s, u"张三"_s, u"10086"_s} << 1;
+            << QStringList{u"欧阳娜娜|研发部"_s, u"张三"_s, u"10086"_s} << 1 << 0;
+        // A Chinese Windows saves GBK; 某某 (C4 B3 C4 B3) happens to be valid UTF-8 as well.
+        QTest::newRow("txt, GBK whose bytes are also valid UTF-8")
+            << u"gbk.txt"_s << toLocal8(u"某某\r\n欧阳娜娜\r\n"_s)
+            << QStringList{u"某某"_s, u"欧阳娜娜"_s} << 0 << 0;
+        QTest::newRow("csv, an HR export: a title, a blank line, then the header in row 3")
+            << u"hr.csv"_s
+            << toLocal8(u"2026年度年会参会人员名单\r\n\r\n序号,工号,姓名,部门\r\n"
+                        u"1,A0203,张三,销售部\r\n2,A0417,李四,研发部\r\n3,A0999,,后勤部\r\n"_s)
+            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 1 << 0;
+        QTest::newRow("csv, header labels with blanks and capitals")
+            << u"labels.csv"_s << u"No,姓 名,DEPARTMENT\n1,王五,后勤部\n"_s.toUtf8()
+            << QStringList{u"王五|后勤部"_s} << 0 << 0;
+        // A label in the eleventh non-blank row is a cell like any other.
+        QStringList tenNames;
+        for (int i = 1; i <= 10; ++i)
+            tenNames << u"P%1"_s.arg(i);
+        QTest::newRow("csv, no header in the first ten rows: the first column")
+            << u"plain.csv"_s << (tenNames.join(u",x\n\n"_s) + u",x\n王五,姓名\n"_s).toUtf8()
+            << tenNames + QStringList{u"王五"_s} << 0 << 0;
+        QTest::newRow("xlsx, a title row above the header, staff numbers left of the names")
+            << u"title.xlsx"_s << QByteArray("workbook:title")
+            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 0 << 0;
+        QTest::newRow("xlsx, Excel's escapes in shared, inline and formula strings")
+            << u"escapes.xlsx"_s << QByteArray("workbook:escapes")
+            << QStringList{u"张三"_s, u"李_x0041_四"_s, u"王\u00A0五"_s, u"赵六"_s} << 0 << 0;
+        QTest::newRow("xlsx, formulas without a stored result and errors are skipped rows")
+            << u"formulas.xlsx"_s << QByteArray("workbook:formulas")
+            << QStringList{u"张三|销售部"_s, u"钱七"_s} << 3 << 2;
     }
     void readsRosters()
     {
@@ -165,6 +225,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, people);
         QFETCH(int, skipped);
+        QFETCH(int, formulas);
         QTemporaryDir dir;
         QString path = dir.filePath(fileName);
         if (bytes == "workbook:library") {
@@ -177,6 +238,34 @@ private slots:
                          .isEmpty());
         } else if (bytes == "workbook:handmade") {
             QVERIFY(!handmadeWorkbook(path).isEmpty());
+        } else if (bytes == "workbook:title") {
+            QVERIFY(!libraryWorkbook(path, {{u"2026年度年会参会人员名单"_s},
+                                            {},
+                                            {u"序号"_s, u"工号"_s, u"姓名"_s, u"部门"_s},
+                                            {u"1"_s, u"203"_s, u"张三"_s, u"销售部"_s},
+                                            {u"2"_s, u"204"_s, u"李四"_s, u"研发部"_s}})
+                         .isEmpty());
+        } else if (bytes == "workbook:escapes") {
+            QVERIFY(
+                !sheetWorkbook(
+                     path,
+                     R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
+                     R"(<row r="2"><c r="A2" t="inlineStr"><is><t>李_x005F_x0041_四</t></is></c></row>)"
+                     R"(<row r="3"><c r="A3" t="s"><v>1</v></c></row>)"
+                     R"(<row r="4"><c r="A4" t="str"><f>A9</f><v>赵六_x000A_</v></c></row>)",
+                     R"(<si><t>张三_x000D_</t></si><si><t>王_x00a0_五</t></si>)")
+                     .isEmpty());
+        } else if (bytes == "workbook:formulas") {
+            QVERIFY(
+                !sheetWorkbook(
+                     path,
+                     R"(<row r="1"><c r="A1" t="inlineStr"><is><t>姓名</t></is></c><c r="B1" t="inlineStr"><is><t>部门</t></is></c></row>)"
+                     R"(<row r="2"><c r="A2" t="inlineStr"><is><t>张三</t></is></c><c r="B2" t="inlineStr"><is><t>销售部</t></is></c></row>)"
+                     R"(<row r="3"><c r="A3" t="str"><f>VLOOKUP(C3,名单!A:B,2,0)</f></c><c r="B3" t="inlineStr"><is><t>研发部</t></is></c></row>)"
+                     R"(<row r="4"><c r="A4"><f>CONCAT("王","五")</f></c></row>)"
+                     R"(<row r="5"><c r="A5" t="e"><v>#N/A</v></c></row>)"
+                     R"(<row r="6"><c r="A6" t="inlineStr"><is><t>钱七</t></is></c></row>)")
+                     .isEmpty());
         } else {
             path = writeFixture(dir, fileName, bytes);
         }
@@ -184,6 +273,7 @@ private slots:
         QCOMPARE(roster.problem, QString());
         QCOMPARE(peopleOf(roster), people);
         QCOMPARE(roster.skippedRows, skipped);
+        QCOMPARE(roster.formulaRows, formulas);
     }
 
     // Files that are no roster: a clear reason, no people.
@@ -232,18 +322,119 @@ private slots:
         QVERIFY(roster.people.isEmpty());
     }
 
-    // A workbook part that unpacks to far more than any roster is refused, not held in
-    // memory.
-    void refusesAWorkbookThatUnpacksToGigabytes()
+    // Small files whose rows would be huge if every cell up to the last were held, or that
+    // unpack to far more than any roster: read or refused without taking the memory.
+    void smallFilesDoNotTakeTheMemory_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // a part of the message; empty for a roster
+        QTest::addColumn<int>("people");
+        QTest::newRow("200,000 rows whose one cell sits in column AMJ")
+            << u"amj"_s << u"没有找到姓名"_s << 0;
+        QTest::newRow("a sheet of 100 MB of blanks") << u"blanks"_s << u"Excel"_s << 0;
+        QTest::newRow("a line of a million commas between two names")
+            << u"commas"_s << QString() << 2;
+    }
+    void smallFilesDoNotTakeTheMemory()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QFETCH(int, people);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"bomb.xlsx"_s);
-        QByteArray huge(100 * 1024 * 1024, ' ');
-        QVERIFY(!zipOf(path, {{"xl/worksheets/sheet1.xml", huge}}).isEmpty());
-        huge.clear();
-        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        const QString path = dir.filePath(kind + (kind == u"commas" ? u".csv"_s : u".xlsx"_s));
+        if (kind == u"amj") {
+            QByteArray rows;
+            for (int r = 1; r <= 200'000; ++r)
+                rows += R"(<row><c r="AMJ1"><v>1</v></c></row>)";
+            QVERIFY(sheetWorkbook(path, rows).size() < 64 * 1024);
+        } else if (kind == u"blanks") {
+            QVERIFY(
+                !zipOf(path, {{"xl/worksheets/sheet1.xml", QByteArray(100 << 20, ' ')}}).isEmpty());
+            QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        } else {
+            writeFixture(dir, kind + u".csv"_s, "张三" + QByteArray(1'000'000, ',') + "\n李四\n");
+        }
+        const qint64 before = peakMemoryMiB();
         const Roster roster = readRoster(path);
-        QVERIFY(!roster.problem.isEmpty());
+        QVERIFY2(roster.problem.contains(problem), qPrintable(roster.problem));
+        QCOMPARE(roster.problem.isEmpty(), problem.isEmpty());
+        QCOMPARE(roster.people.size(), people);
+        // Every cell held would be hundreds of megabytes; the sheet is never held whole.
+        QVERIFY2(peakMemoryMiB() - before < 150,
+                 qPrintable(QString::number(peakMemoryMiB() - before)));
+    }
+
+    // Rows and cells past the bound stop the reading with a reason, in a workbook and in text;
+    // empty cells are not counted, so a wide but sparse roster is read.
+    void stopsAtTheBoundOfCells_data()
+    {
+        QTest::addColumn<RosterFormat>("format");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("text within the bound") << RosterFormat::Text << 240 << true;
+        QTest::newRow("text past the bound") << RosterFormat::Text << 400 << false;
+        QTest::newRow("workbook within the bound") << RosterFormat::Workbook << 240 << true;
+        QTest::newRow("workbook past the bound") << RosterFormat::Workbook << 400 << false;
+    }
+    void stopsAtTheBoundOfCells()
+    {
+        QFETCH(RosterFormat, format);
+        QFETCH(int, rows);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        // Rows of two cells far apart: three to the bound a row (the row and its two cells;
+        // the blanks between them are no cells).
+        QByteArray bytes;
+        if (format == RosterFormat::Text) {
+            for (int r = 0; r < rows; ++r)
+                bytes += "P" + QByteArray::number(r) + QByteArray(50, ',') + "x\n";
+        } else {
+            QByteArray xml;
+            for (int r = 1; r <= rows; ++r)
+                xml += "<row><c t=\"inlineStr\"><is><t>P" + QByteArray::number(r) +
+                       "</t></is></c><c r=\"Z" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            bytes = sheetWorkbook(dir.filePath(u"a.xlsx"_s), xml);
+        }
+        RosterReading reading;
+        reading.mostCells = 1000;
+        const Roster roster = rosterOfBytes(bytes, format, reading);
+        QCOMPARE(roster.people.size(), read ? rows : 0);
+        QCOMPARE(roster.problem.contains(u"名单太大"_s), !read);
+    }
+
+    // The reader tells its progress through the file and stops when told to, in a workbook
+    // already while it reads the shared strings.
+    void tellsProgressAndStopsWhenCancelled_data()
+    {
+        QTest::addColumn<RosterFormat>("format");
+        QTest::newRow("text") << RosterFormat::Text;
+        QTest::newRow("workbook") << RosterFormat::Workbook;
+    }
+    void tellsProgressAndStopsWhenCancelled()
+    {
+        QFETCH(RosterFormat, format);
+        QTemporaryDir dir;
+        QList<QStringList> rows = {{u"name"_s}};
+        QByteArray bytes = "name\n";
+        for (int r = 0; r < 20'000; ++r) {
+            rows.append({u"P%1"_s.arg(r)});
+            bytes += "P" + QByteArray::number(r) + "\n";
+        }
+        if (format == RosterFormat::Workbook)
+            bytes = libraryWorkbook(dir.filePath(u"a.xlsx"_s), rows);
+        QList<qint64> seen;
+        RosterReading reading;
+        reading.progress = [&seen](qint64 done, qint64 total) {
+            seen << done;
+            return done <= total && seen.size() < 3;
+        };
+        const Roster roster = rosterOfBytes(bytes, format, reading);
+        QVERIFY(roster.cancelled);
+        QVERIFY(roster.people.isEmpty());
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        if (format == RosterFormat::Text)
+            QVERIFY(seen[0] > 0 && seen[2] > seen[0]);
     }
 };
 

@@ -152,8 +152,14 @@ void movieSeeds(const QString& folder, const QString& movies)
 // Rosters: text tables in each encoding (first byte even) and a workbook (first byte odd).
 void rosterSeeds(const QString& folder)
 {
-    put(folder, "csv", QByteArray(1, '\0') + QStringLiteral("姓名,部门\r\n张三,销售部\r\n张三,\"研发, 一部\"\r\n李四.五,\r\n").toUtf8());
+    put(folder, "csv",
+        QByteArray(1, '\0') +
+            QStringLiteral("姓名,部门\r\n张三,销售部\r\n张三,\"研发, 一部\"\r\n李四.五,\r\n")
+                .toUtf8());
     put(folder, "gbk", "\x02" + toLocal8(QStringLiteral("张三\r\n张三\r\n\r\n王/五\r\n")));
+    put(folder, "title",
+        "\x06" + toLocal8(QStringLiteral("2026年度年会参会人员名单\r\n序号,工号,姓名,部门\r\n"
+                                         "1,001,CON,销售部\r\n2,002,张伟  ------  乙,\r\n")));
     const QString text = QStringLiteral("姓名\t部门\r\n欧阳娜娜\t后勤部\r\n");
     QByteArray utf16("\x04\xFF\xFE", 3);
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);

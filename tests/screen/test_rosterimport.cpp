@@ -1,17 +1,27 @@
-// The import command over the scripted platform: what the box says, what lands in the photo
-// folder, the pool built again with this run's winners kept out, a bad roster changing
-// nothing, the warning past 32,768 people, and a roster dropped on the window.
+// The import command over the scripted platform: what the boxes say and ask, what lands in
+// the photo folder, one chance per person whatever the spelling of their photo's name, files
+// that hold no photo yet made again, the pool built again with this run's winners kept out,
+// a bad roster changing nothing, the reading done while the window keeps handling events,
+// "撤销上次导入" through the menu, and a roster dropped on the window.
 #include "screen/RosterImport.h"
 
 #include "app/MainScreen.h"
+#include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/DrawCycle.h"
 #include "draw/TierChooser.h"
+#include "media/NameCard.h"
+#include "media/PictureDecoder.h"
+#include "screen/ContextMenu.h"
 #include "tests/support/TestEvent.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +32,7 @@ namespace {
 
 QStringList photoFiles(const TestEvent& event)
 {
-    QStringList files = QDir(event.path(u"photo"_s)).entryList(QDir::Files | QDir::Hidden);
+    QStringList files = QDir(event.path(u"photo"_s)).entryList(QDir::Files);
     files.sort();
     return files;
 }
@@ -45,6 +55,25 @@ void startEvent(TestEvent& event)
     shell.tierChooser().chooseTier(true);
 }
 
+// Imports a roster of these lines (UTF-8) and answers the confirmation, if one comes.
+void importLines(TestEvent& event, const QString& lines, MessageAnswer answer = MessageAnswer::Ok)
+{
+    event.writeFile(u"roster.txt"_s, lines.toUtf8());
+    event.dialogs.messageAnswers.push_back(answer);
+    event.shell().rosterImport().import(event.path(u"roster.txt"_s));
+    event.dialogs.messageAnswers.clear();
+}
+
+// Runs the menu item of this text, as the operator chooses it.
+void chooseMenuItem(Shell& shell, const QString& text)
+{
+    const std::unique_ptr<QMenu> menu = shell.contextMenu().buildMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            action->trigger();
+    }
+}
+
 } // namespace
 
 class TestRosterImport : public QObject
@@ -57,8 +86,8 @@ private slots:
         QDir::setCurrent(m_cwd->path());
     }
 
-    // A draw, then the import: the winner stays out of the pool built again, the cards are
-    // in it, and the operator reads what was made.
+    // A draw, then the import: the operator is asked first, the winner stays out of the pool
+    // built again, the cards are in it, and the operator reads what was made.
     void importMakesCardsAndKeepsWinnersOut()
     {
         TestEvent event;
@@ -76,8 +105,11 @@ private slots:
         shell.rosterImport().chooseAndImport();
 
         QCOMPARE(event.dialogs.fileFilters.last(), u"名单文件|*.xlsx;*.csv;*.txt"_s);
-        QCOMPARE(event.dialogs.messages.size(), 1);
-        QCOMPARE(event.dialogs.messages[0].text, u"已生成 2 张名片，已有照片 2 人，跳过 1 行"_s);
+        QCOMPARE(event.dialogs.messages.size(), 2);
+        QCOMPARE(event.dialogs.messages[0].text,
+                 u"将生成 2 张名片：孙三、李四\r\n已有照片 2 人，跳过 1 行。\r\n确定生成吗？"_s);
+        QCOMPARE(event.dialogs.messages[0].style, MessageStyle::OkCancel);
+        QCOMPARE(event.dialogs.messages[1].text, u"已生成 2 张名片，已有照片 2 人，跳过 1 行"_s);
         QCOMPARE(photoFiles(event),
                  (QStringList{u"孙三.jpg"_s, u"李四.jpg"_s, u"赵一.jpg"_s, u"钱二.jpg"_s}));
         QStringList expected = {u"孙三"_s, u"李四"_s, u"赵一"_s, u"钱二"_s};
@@ -88,9 +120,10 @@ private slots:
             fromLocal8(event.readFile(u"title.txt"_s)).split(u"\r\n"_s, Qt::SkipEmptyParts).size(),
             4);
 
-        // Importing it again makes nothing and changes nothing.
+        // Importing it again asks nothing, makes nothing and changes nothing.
         event.dialogs.fileAnswers.push_back(event.path(u"名单.csv"_s));
         shell.rosterImport().chooseAndImport();
+        QCOMPARE(event.dialogs.messages.size(), 3);
         QCOMPARE(event.dialogs.messages.last().text,
                  u"已生成 0 张名片，已有照片 4 人，跳过 1 行"_s);
         QCOMPARE(poolOf(shell), expected);
@@ -114,40 +147,151 @@ private slots:
         QCOMPARE(poolOf(shell), pool);
     }
 
-    // More people than the draw can reach: the operator is asked first (Cancel is the
-    // default) and Cancel makes nothing; OK makes the cards, with progress to the end.
-    void warnsBeyondTheDrawsReach()
+    // A roster larger than the old generator reached: no warning, only the question; Cancel
+    // there makes nothing, OK makes cards until the operator cancels.
+    void askedFirstAndCancelledAnyTime()
     {
         TestEvent event;
         startEvent(event);
         Shell& shell = event.shell();
-        QByteArray roster = "name\n";
-        for (int i = 0; i < 32767; ++i)
-            roster += "P" + QByteArray::number(i) + "\n";
-        event.writeFile(u"big.csv"_s, roster);
+        QString roster = u"name\n"_s;
+        for (int i = 0; i < 40'000; ++i)
+            roster += u"P%1\n"_s.arg(i);
         event.dialogs.messages.clear();
-        event.dialogs.messageAnswers.push_back(MessageAnswer::Cancel);
-        shell.rosterImport().import(event.path(u"big.csv"_s));
+        importLines(event, roster, MessageAnswer::Cancel);
         QCOMPARE(event.dialogs.messages.size(), 1);
-        QVERIFY(event.dialogs.messages[0].text.contains(u"32769"_s));
-        QVERIFY(event.dialogs.messages[0].text.contains(u"32768"_s));
-        QCOMPARE(event.dialogs.messages[0].style, MessageStyle::OkCancel);
-        QCOMPARE(event.dialogs.messages[0].defaultButton, DefaultButton::Cancel);
+        QCOMPARE(
+            event.dialogs.messages[0].text,
+            u"将生成 40000 张名片：P0、P1、P2……\r\n已有照片 0 人，跳过 0 行。\r\n确定生成吗？"_s);
         QCOMPARE(photoFiles(event).size(), 2);
 
-        // OK: cards are made until the operator cancels after three.
         int reports = 0;
         shell.rosterImport().progress = [&reports](int done, int total) {
             ++reports;
-            return !(done == 3 && total == 32767);
+            return !(done == 3 && total == 40'000);
         };
-        event.dialogs.messageAnswers.push_back(MessageAnswer::Ok);
-        shell.rosterImport().import(event.path(u"big.csv"_s));
+        importLines(event, roster);
         QCOMPARE(reports, 4);
         QCOMPARE(photoFiles(event).size(), 5);
         QVERIFY(event.dialogs.messages.last().text.startsWith(u"已取消"_s));
         QVERIFY(event.dialogs.messages.last().text.contains(u"已生成 3 张名片"_s));
         QCOMPARE(poolOf(shell).size(), 5);
+    }
+
+    // Whatever the spelling of a photo's name, its person gets no card; namesakes beside a
+    // plain photo get none either and the box says why; .jpeg photos count, and pictures the
+    // draw does not use are named.
+    void onePersonOneChance()
+    {
+        TestEvent event;
+        event.addPhotos({u"Zoe\u0308"_s, u"王芳"_s, u"张伟"_s, u"孙三"_s});
+        QVERIFY(QFile::rename(event.path(u"photo/孙三.jpg"_s), event.path(u"photo/孙三.jpeg"_s)));
+        event.writeFile(u"photo/合影.png"_s, "png");
+        event.writeFile(u"photo/年会.HEIC"_s, "heic");
+        startEvent(event);
+        Shell& shell = event.shell();
+        event.dialogs.messages.clear();
+        importLines(event, u"姓名,部门\nZoë,\n王　芳,\n张伟,销售部\n张伟,研发部\n孙三,\n李四,\n"_s);
+        QCOMPARE(event.dialogs.messages.size(), 2);
+        QCOMPARE(event.dialogs.messages[0].text,
+                 u"将生成 1 张名片：李四\r\n已有照片 3 人，跳过 0 行。\r\n"
+                 u"同名的“张伟”有 2 人，照片文件夹里只有一张 张伟.jpg，没有为他们生成名片：请把这张"
+                 u"照片改名以区分，例如 张伟(销售部).jpg，再导入一次。\r\n"
+                 u"photo 文件夹里有 2 张图片不参加抽奖（只用 .jpg 和 .jpeg 照片）：合影.png、年会."
+                 u"HEIC\r\n确定生成吗？"_s);
+        QCOMPARE(poolOf(shell), (QStringList{u"Zoë"_s, u"孙三"_s, u"张伟"_s, u"李四"_s, u"王芳"_s,
+                                             u"赵一"_s, u"钱二"_s}));
+    }
+
+    // An empty photo file and a card cut short by a power cut are made again; a camera photo
+    // cut short is someone's photo and stays as it is.
+    void filesWithoutAPhotoAreMadeAgain()
+    {
+        TestEvent event;
+        event.addPhotos({u"赵六"_s});
+        const QByteArray damaged = event.readFile(u"photo/赵六.jpg"_s).first(500);
+        event.writeFile(u"photo/赵六.jpg"_s, damaged);
+        event.writeFile(u"photo/李四.jpg"_s, {});
+        const QByteArray card = NameCardMaker().jpeg(u"王五"_s, {});
+        event.writeFile(u"photo/王五.jpg"_s, card.first(card.size() / 2));
+        startEvent(event);
+        event.dialogs.messages.clear();
+        importLines(event, u"李四\n王五\n赵六\n"_s);
+        QCOMPARE(event.dialogs.messages[0].text,
+                 u"将生成 2 张名片：李四、王五\r\n已有照片 1 人，跳过 0 行。\r\n确定生成吗？"_s);
+        QCOMPARE(event.dialogs.messages[1].text, u"已生成 2 张名片，已有照片 1 人，跳过 0 行"_s);
+        for (const QString& name : {u"李四"_s, u"王五"_s})
+            QCOMPARE(decodePicture(event.readFile(u"photo/"_s + name + u".jpg"_s)).size(),
+                     QSize(600, 800));
+        QCOMPARE(event.readFile(u"photo/赵六.jpg"_s), damaged);
+    }
+
+    // The roster is read while the window goes on handling its events, under a progress
+    // dialog from the start.
+    void readsWhileTheWindowGoesOn()
+    {
+        TestEvent event;
+        startEvent(event);
+        QString roster;
+        for (int i = 0; i < 200'000; ++i)
+            roster += u"P%1\n"_s.arg(i);
+        bool importing = true;
+        bool handledMeanwhile = false;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            handledMeanwhile = importing;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->isVisible())
+                    shown = dialog->labelText();
+            }
+        });
+        event.dialogs.messages.clear();
+        importLines(event, roster, MessageAnswer::Cancel);
+        importing = false;
+        QVERIFY(handledMeanwhile);
+        QCOMPARE(shown, u"正在读取名单…"_s);
+        QVERIFY(event.dialogs.messages[0].text.startsWith(u"将生成 200000 张名片"_s));
+        QCOMPARE(photoFiles(event).size(), 2);
+    }
+
+    // "撤销上次导入" removes the cards of the last import that are as it made them, and
+    // rebuilds the pool; refused while photos roll; nothing to undo is said.
+    void undoRemovesWhatTheLastImportMade()
+    {
+        TestEvent event;
+        startEvent(event);
+        Shell& shell = event.shell();
+        importLines(event, u"孙三\n李四\n"_s);
+        importLines(event, u"王五\n周八\n吴九\n"_s);
+        // The operator put a real photo in the place of one card since.
+        QVERIFY(
+            writeWholeFile(event.path(u"photo/周八.jpg"_s), event.readFile(u"photo/赵一.jpg"_s)));
+
+        shell.drawCycle().startStop();
+        QCOMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Rolling);
+        event.dialogs.messages.clear();
+        chooseMenuItem(shell, u"撤销上次导入"_s);
+        QCOMPARE(event.dialogs.messages.size(), 1);
+        QCOMPARE(event.dialogs.messages[0].text, u"正在抽奖。请先停止抽奖，再撤销上次导入。"_s);
+        QCOMPARE(photoFiles(event).size(), 7);
+        shell.drawCycle().startStop();
+        const QString winner = shell.drawCycle().lastPick();
+        QTRY_VERIFY(shell.drawCycle().phase() == DrawCycle::Phase::Idle);
+
+        chooseMenuItem(shell, u"撤销上次导入"_s);
+        QCOMPARE(
+            event.dialogs.messages.last().text,
+            u"已撤销上次导入：删除了 2 张名片。\r\n1 张名片在导入后被改动或替换，没有删除。"_s);
+        QCOMPARE(photoFiles(event), (QStringList{u"周八.jpg"_s, u"孙三.jpg"_s, u"李四.jpg"_s,
+                                                 u"赵一.jpg"_s, u"钱二.jpg"_s}));
+        QStringList expected = {u"周八"_s, u"孙三"_s, u"李四"_s, u"赵一"_s, u"钱二"_s};
+        expected.removeOne(winner);
+        QCOMPARE(poolOf(shell), expected);
+
+        chooseMenuItem(shell, u"撤销上次导入"_s);
+        QCOMPARE(event.dialogs.messages.last().text, u"没有可以撤销的导入。"_s);
+        QCOMPARE(photoFiles(event).size(), 5);
     }
 
     // A roster dropped on the main window is imported once the drop is over.
@@ -168,8 +312,8 @@ private slots:
         QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&screen, &drop);
         QVERIFY(event.dialogs.messages.isEmpty()); // not inside the drop
-        QTRY_COMPARE(event.dialogs.messages.size(), 1);
-        QCOMPARE(event.dialogs.messages[0].text, u"已生成 1 张名片，已有照片 0 人，跳过 0 行"_s);
+        QTRY_COMPARE(event.dialogs.messages.size(), 2);
+        QCOMPARE(event.dialogs.messages[1].text, u"已生成 1 张名片，已有照片 0 人，跳过 0 行"_s);
         QVERIFY(poolOf(shell).contains(u"孙三"_s));
     }
 
