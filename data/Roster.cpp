@@ -613,8 +613,10 @@ QStringList sharedStringsOf(ZipPartDevice& part, const RosterReading& reading, Q
     return strings;
 }
 
-// Reads the rows of a sheet into the builder; the problem when the sheet cannot be read.
-QString readSheetRows(ZipPartDevice& part, const QStringList& shared, RosterBuilder& builder)
+// Reads the rows of a sheet into the sink (a RosterBuilder, or anything with its add); the
+// problem when the sheet cannot be read.
+template <typename Sink>
+QString readSheetRows(ZipPartDevice& part, const QStringList& shared, Sink& builder)
 {
     QXmlStreamReader xml(&part);
     TableRow row;
@@ -686,13 +688,22 @@ QString readSheetRows(ZipPartDevice& part, const QStringList& shared, RosterBuil
     return partProblem(xml, part);
 }
 
-Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
+// The first sheet of a workbook and its shared strings, ready to be read.
+struct OpenSheet
 {
-    Roster failed;
-    const ZipArchive zip(bytes);
+    std::unique_ptr<ZipPartDevice> sheet;
+    qint64 sheetSize = 0;
+    QStringList shared;
+};
+
+// Opens the first sheet of the workbook zip holds; nothing (with the problem, or cancelled)
+// when it cannot be read.
+std::optional<OpenSheet> openFirstSheet(const ZipArchive& zip, const RosterReading& reading,
+                                        QString* problem, bool* cancelled)
+{
     if (!zip.isOpen()) {
-        failed.problem = kDamagedWorkbook;
-        return failed;
+        *problem = kDamagedWorkbook;
+        return std::nullopt;
     }
     const Relationships rels =
         relationshipsOf(zip.smallPart(QStringLiteral("xl/_rels/workbook.xml.rels")));
@@ -700,22 +711,31 @@ Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
     QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
     if (const auto target = rels.targets.constFind(sheetId); target != rels.targets.cend())
         sheetPath = partPath(*target);
-    qint64 sheetSize = 0;
-    const std::unique_ptr<ZipPartDevice> sheet = zip.open(sheetPath, &sheetSize);
-    if (!sheet) {
-        failed.problem = kDamagedWorkbook;
-        return failed;
+    OpenSheet open;
+    open.sheet = zip.open(sheetPath, &open.sheetSize);
+    if (!open.sheet) {
+        *problem = kDamagedWorkbook;
+        return std::nullopt;
     }
-    QStringList shared;
     const QString sstPath = rels.sharedStrings.isEmpty() ? QStringLiteral("xl/sharedStrings.xml")
                                                          : partPath(rels.sharedStrings);
     if (const std::unique_ptr<ZipPartDevice> sst = zip.open(sstPath)) {
-        shared = sharedStringsOf(*sst, reading, &failed.problem, &failed.cancelled);
-        if (!failed.problem.isEmpty() || failed.cancelled)
-            return failed;
+        open.shared = sharedStringsOf(*sst, reading, problem, cancelled);
+        if (!problem->isEmpty() || *cancelled)
+            return std::nullopt;
     }
-    RosterBuilder builder(reading, sheetSize);
-    const QString problem = readSheetRows(*sheet, shared, builder);
+    return open;
+}
+
+Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
+{
+    Roster failed;
+    const ZipArchive zip(bytes);
+    std::optional<OpenSheet> open = openFirstSheet(zip, reading, &failed.problem, &failed.cancelled);
+    if (!open)
+        return failed;
+    RosterBuilder builder(reading, open->sheetSize);
+    const QString problem = readSheetRows(*open->sheet, open->shared, builder);
     Roster roster = builder.finish();
     if (!problem.isEmpty()) {
         roster.people.clear();
@@ -723,6 +743,39 @@ Roster readWorkbook(QByteArrayView bytes, const RosterReading& reading)
     }
     return roster;
 }
+
+// The texts of the column whose first row reads header, row by row below it.
+class ColumnReader final
+{
+public:
+    explicit ColumnReader(QStringView header) : m_header(header.toString()) {}
+
+    bool add(TableRow&& row, qint64)
+    {
+        if (m_column < 0 && !m_headerSeen) {
+            m_headerSeen = true;
+            for (const TableCell& cell : row) {
+                if (cell.text == m_header)
+                    m_column = cell.column;
+            }
+            return m_column >= 0;
+        }
+        const TableCell* cell = cellAt(row, m_column);
+        m_texts.append(cell ? cell->text : QString());
+        return true;
+    }
+
+    std::optional<QStringList> texts() const
+    {
+        return m_column >= 0 ? std::optional<QStringList>(m_texts) : std::nullopt;
+    }
+
+private:
+    QString m_header;
+    bool m_headerSeen = false;
+    int m_column = -1;
+    QStringList m_texts;
+};
 
 Roster readText(QByteArrayView bytes, const RosterReading& reading)
 {
@@ -760,6 +813,24 @@ Roster rosterOfBytes(QByteArrayView bytes, RosterFormat format, const RosterRead
                                                 : readText(bytes, reading);
     } catch (const std::bad_alloc&) {
         return outOfMemory();
+    }
+}
+
+std::optional<QStringList> workbookColumn(QByteArrayView bytes, QStringView header)
+{
+    try {
+        const ZipArchive zip(bytes);
+        QString problem;
+        bool cancelled = false;
+        std::optional<OpenSheet> open = openFirstSheet(zip, {}, &problem, &cancelled);
+        if (!open)
+            return std::nullopt;
+        ColumnReader reader(header);
+        if (!readSheetRows(*open->sheet, open->shared, reader).isEmpty())
+            return std::nullopt;
+        return reader.texts();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
 }
 

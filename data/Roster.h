@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace pd {
 
@@ -57,6 +58,12 @@ struct RosterReading
 // as spreadsheets write them. Workbook: the first sheet, its shared and inline strings
 // resolved.
 Roster rosterOfBytes(QByteArrayView bytes, RosterFormat format, const RosterReading& reading = {});
+
+// The texts of one column of a workbook's first sheet, the one whose first row reads header:
+// one text per row below it, in the rows' order (empty where a row has none). Nothing when the
+// bytes are not a readable workbook or no column has that header. How the results workbook
+// written by this program is read back.
+std::optional<QStringList> workbookColumn(QByteArrayView bytes, QStringView header);
 
 // Reads a roster file of any of the three kinds.
 Roster readRoster(const QString& path, const RosterReading& reading = {});

@@ -1,6 +1,7 @@
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
+#include "data/Roster.h"
 #include "data/Text.h"
 #include "draw/ResultsWorkbook.h"
 #include "platform/Platform.h"
@@ -8,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace pd {
 
@@ -148,6 +151,42 @@ QString ResultsLog::previousResults() const
     return file ? fromLocal8(file->bytes) : QString();
 }
 
+namespace {
+
+// An Excel date serial number (days since 1899-12-30, the time of day in its fraction) as the
+// local date and time it was written from.
+QDateTime dateTimeOfSerial(double serial)
+{
+    const qint64 days = qint64(std::floor(serial));
+    const qint64 ms = qRound64((serial - double(days)) * 86'400'000.0);
+    return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addMSecs(int(ms)));
+}
+
+// The times the workbook beside an earlier run's results gave its lines, where its rows are
+// those lines one for one (the same names in the same order); none otherwise.
+QList<QDateTime> earlierTimes(const QString& workbookPath, const QString& results)
+{
+    const std::optional<FileSnapshot> workbook = readRegularFile(workbookPath);
+    if (!workbook)
+        return {};
+    const std::optional<QStringList> names = workbookColumn(workbook->bytes, u"姓名");
+    const std::optional<QStringList> times = workbookColumn(workbook->bytes, u"时间");
+    const QList<ResultRow> rows = resultRowsOf(results, {});
+    if (!names || !times || names->size() != rows.size() || times->size() != rows.size())
+        return {};
+    QList<QDateTime> lineTimes;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].name != names->at(i))
+            return {};
+        bool ok = false;
+        const double serial = times->at(i).toDouble(&ok);
+        lineTimes.append(ok ? dateTimeOfSerial(serial) : QDateTime());
+    }
+    return lineTimes;
+}
+
+} // namespace
+
 QString ResultsLog::continuePreviousRun()
 {
     m_results = previousResults();
@@ -159,8 +198,10 @@ QString ResultsLog::continuePreviousRun()
         damaged = m_results.sliced(m_results.lastIndexOf(kLineEnd) + 1).trimmed();
         m_results += kLineEnd;
     }
-    // The earlier run's lines carry no time of their own.
-    m_lineTimes = QList<QDateTime>(m_results.count(kLineEnd));
+    // The earlier run's lines keep the times its workbook gave them.
+    m_lineTimes = earlierTimes(workbookPath(), m_results);
+    if (m_lineTimes.size() != m_results.count(kLineEnd))
+        m_lineTimes = QList<QDateTime>(m_results.count(kLineEnd));
     if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath())) {
         m_pickLog = fromLocal8(picks->bytes);
         if (!m_pickLog.isEmpty() && !m_pickLog.endsWith(kLineEnd))

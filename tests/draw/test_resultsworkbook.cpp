@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+
 using namespace Qt::StringLiterals;
 using namespace pd;
 using namespace pd::test;
@@ -88,23 +89,47 @@ private slots:
         QVERIFY(QFileInfo(log.workbookPath()).isDir());
     }
 
-    // Going on with an earlier run: its lines are rows too, without a time of their own.
-    void earlierRunsLinesHaveNoTime()
+    // Going on with an earlier run: its lines are rows too, with the times its workbook gave
+    // them; without that workbook (or one that does not match the text), without a time.
+    void earlierRunsLinesKeepTheirTimes_data()
     {
+        QTest::addColumn<QString>("workbook"); // what becomes of the earlier workbook
+        QTest::addColumn<bool>("timed");
+        QTest::newRow("kept") << u"kept"_s << true;
+        QTest::newRow("gone") << u"gone"_s << false;
+        QTest::newRow("of other lines") << u"other"_s << false;
+    }
+    void earlierRunsLinesKeepTheirTimes()
+    {
+        QFETCH(QString, workbook);
+        QFETCH(bool, timed);
         QTemporaryDir dir;
-        QFile earlier(dir.filePath(u"抽奖结果.txt"_s));
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write(toLocal8(u"王五  ------  特等奖\r\n"_s));
-        earlier.close();
+        QList<QStringList> earlierRows;
+        {
+            ResultsLog earlier(dir.path(), dir.filePath(u"work"_s));
+            earlier.appendResultLine(u"王五"_s, u"特等奖"_s);
+            earlier.appendResultLine(u"孙七"_s, u"特等奖"_s);
+            earlier.appendAbandonLine();
+            earlierRows = workbookRows(earlier.workbookPath());
+            if (workbook == u"gone")
+                QVERIFY(QFile::remove(earlier.workbookPath()));
+            if (workbook == u"other")
+                QVERIFY(writeWholeFile(earlier.resultsPath(), toLocal8(u"王五  ------  特等奖\r\n"_s)));
+        }
+        QTest::qWait(1100); // a second later: the earlier times can be told from new ones
         ResultsLog log(dir.path(), dir.filePath(u"work"_s));
         log.continuePreviousRun();
         log.appendResultLine(u"赵六"_s, u"特等奖"_s);
 
         const QList<QStringList> rows = workbookRows(log.workbookPath());
-        QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[1], (QStringList{u"1"_s, u"王五"_s, u"特等奖"_s, u"中奖"_s}));
-        QCOMPARE(rows[2].first(4), (QStringList{u"2"_s, u"赵六"_s, u"特等奖"_s, u"中奖"_s}));
-        QVERIFY(dateOfSerial(rows[2][4].toDouble()).isValid());
+        const qsizetype earlierCount = workbook == u"other" ? 1 : 3;
+        QCOMPARE(rows.size(), earlierCount + 2);
+        QCOMPARE(rows[1].first(4), (QStringList{u"1"_s, u"王五"_s, u"特等奖"_s, u"中奖"_s}));
+        for (qsizetype i = 1; i <= earlierCount; ++i)
+            QCOMPARE(rows[i].value(4), timed ? earlierRows[i].value(4) : QString());
+        QCOMPARE(rows.last().first(4), (QStringList{QString::number(earlierCount == 1 ? 2 : 3),
+                                                    u"赵六"_s, u"特等奖"_s, u"中奖"_s}));
+        QVERIFY(dateOfSerial(rows.last()[4].toDouble()).isValid());
     }
 
     // Starting afresh, the earlier run's workbook (with its times) is kept beside it under the
