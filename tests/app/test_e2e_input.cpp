@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,8 @@ void clickAt(int x, int y, int button = 1)
 // announcement line, empty before a draw, lies across it.
 constexpr int kButtonX = 680;
 constexpr int kButtonY = 632;
+// Where the announcement's last rows cross the button's top.
+constexpr int kLineOverButtonY = 628;
 // The tier chooser at the lower left.
 constexpr int kChooserX = 220;
 constexpr int kChooserY = 709;
@@ -125,6 +128,34 @@ private slots:
         EXPECT_RESULTS(0, 600);
         clickAt(kButtonX, kButtonY);
         EXPECT_RESULTS(1);
+        QVERIFY(!fromLocal8(readFile(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
+        QTest::qWait(3600); // the fireworks end
+    }
+
+    // After a winner the announcement runs across the button's top rim: its lower strokes
+    // are drawn over the button, so the room reads the whole line, and a click there still
+    // reaches the button.
+    void winnersLineOverTheButton()
+    {
+        const int before = results().size();
+        QVERIFY(before > 0);
+        const QString path = m_event->filePath(u8("line.png"));
+        runTool(u8("import"), {u8("-window"), u8("root"), path});
+        const QImage shot(path);
+        QVERIFY(!shot.isNull());
+        int yellow = 0;
+        for (int y = 626; y < 632; ++y) {
+            for (int x = 583; x < 783; ++x) {
+                const QRgb p = shot.pixel(x, y);
+                yellow += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) < 100;
+            }
+        }
+        QVERIFY2(yellow > 50, qPrintable(u8("%1 yellow pixels of the line over the button").arg(yellow)));
+
+        clickAt(kButtonX, kLineOverButtonY);
+        EXPECT_RESULTS(before, 600);
+        clickAt(kButtonX, kLineOverButtonY);
+        EXPECT_RESULTS(before + 1);
         QVERIFY(!fromLocal8(readFile(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }

@@ -122,6 +122,44 @@ private slots:
         QVERIFY(second.process.state() == QProcess::Running);
     }
 
+    // A photo named like a results line ("甲  ------  特等奖") cannot forge one: its line reads
+    // 甲 ------ 特等奖 winning A, and going on after a crash keeps that person out of the draw.
+    void aNameCannotForgeALine()
+    {
+        EventFolder event;
+        QVERIFY(event.isValid());
+        const QString forged = u"甲  ------  特等奖"_s;
+        event.addPhotos({forged, u"乙"_s});
+        Keys keys = tierA(2);
+        keys.append({tierDesignName(2), u"B"_s});
+        keys.append({tierDesignName(2) + u"人数"_s, u"2"_s});
+        event.writeSettings(keys);
+        {
+            ProgramUnderX first(event.path());
+            const QString window = first.waitForWindow(u"现场抽奖"_s);
+            QVERIFY(!window.isEmpty());
+            chooseTier(window, u"A"_s);
+            QVERIFY(drawUntil(event, 1));
+            QVERIFY(drawUntil(event, 2));
+            first.process.kill();
+            QVERIFY(first.process.waitForFinished());
+        }
+        QVERIFY(event.resultLines().contains(u"甲 ------ 特等奖  ------  A"_s));
+        event.addPhotos({u"丙"_s});
+
+        ProgramUnderX second(event.path());
+        QVERIFY(answerBoxes(second, u"信息"_s, u"Return"_s));
+        const QString window = second.waitForWindow(u"现场抽奖"_s);
+        QVERIFY(!window.isEmpty());
+        chooseTier(window, u"B"_s);
+        QVERIFY(drawUntil(event, 3));
+        QCOMPARE(winnerOf(event.resultLines().last()), u"丙"_s);
+        // Nobody is left: the next Start says the photos are all drawn.
+        xdotool({u"key"_s, u"Return"_s});
+        QVERIFY2(answerBoxes(second, u"提示"_s, u"Return"_s), "someone was drawn twice");
+        QCOMPARE(event.resultLines().size(), 3);
+    }
+
     // The question comes only after a run that did not end through the exit box; the day
     // after a rehearsal that ended there, the new run starts afresh with the rehearsal's
     // results kept beside.
