@@ -235,6 +235,71 @@ private slots:
         xdotool({u"key"_s, u"Return"_s});
         QVERIFY(again.process.state() == QProcess::Running);
     }
+
+    // Photos copied from a Mac (decomposed names) and an HR export with a title row above its
+    // header, imported through the menu: nobody who has a photo gets a card (王　芳 with a
+    // full-width space is 王芳; the namesakes 张伟 beside a plain 张伟.jpg are told, not given a
+    // second entry), and with repeats off every person wins once.
+    void photosFromAMacAndAnHrExport()
+    {
+        QTemporaryDir event;
+        QVERIFY(copyProgramInto(event.path()));
+        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
+        PhotoOptions options;
+        options.size = QSize(120, 150);
+        const QByteArrayList files = {"Zoe\xCC\x88.jpg", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.jpg",
+                                      "王芳.jpg", "张伟.jpg"};
+        quint32 seed = 1;
+        for (const QByteArray& file : files)
+            writeBytes(event.filePath(u"photo/"_s) + QFile::decodeName(file),
+                       makePhoto(QFile::decodeName(file).section(u'.', 0, 0), seed++, options));
+        writeBytes(event.filePath(u"peizhi.a"_s),
+                   "[zbt]\r\n" + toLocal8(tierDesignName(1)) + "=A\r\n" +
+                       toLocal8(tierDesignName(1) + u"人数"_s) + "=9\r\n" +
+                       toLocal8(u"是否允许重复=假\r\n禁用特效=真\r\n"_s));
+        writeBytes(event.filePath(u"hr.csv"_s),
+                   u"2026年度年会参会人员名单,,,\r\n序号,工号,姓名,部门\r\n1,1001,Zo\u00EB,销售部\r\n"
+                   "2,1002,\uD55C,研发部\r\n3,1003,王\u3000芳,财务部\r\n4,1004,张伟,销售部\r\n"
+                   "5,1005,张伟,研发部\r\n6,1006,李娜,市场部\r\n"_s.toUtf8());
+
+        ProgramUnderX program(event.path());
+        const QString window = program.waitForWindow(u"现场抽奖"_s);
+        QVERIFY(!window.isEmpty());
+        xdotool({u"windowactivate"_s, u"--sync"_s, window});
+        chooseMenuEntry(5);
+        QVERIFY(!openRoster(program, window, event.filePath(u"hr.csv"_s), u"导入名单"_s).isEmpty());
+        QTest::qWait(300);
+        xdotool({u"key"_s, u"Return"_s}); // OK: make the one card
+        QTRY_COMPARE_WITH_TIMEOUT(photoFiles(event.path()).size(), 5, 5000);
+        QVERIFY(photoFiles(event.path()).contains(u"李娜.jpg"_s));
+        QVERIFY(!program.waitForWindow(u"导入名单"_s, 5000).isEmpty());
+        xdotool({u"key"_s, u"Return"_s}); // the summary
+        QTest::qWait(300);
+
+        xdotool({u"windowactivate"_s, u"--sync"_s, window});
+        xdotool({u"mousemove"_s, u"220"_s, u"709"_s, u"click"_s, u"1"_s});
+        xdotool({u"type"_s, u"A"_s});
+        QTest::qWait(300);
+        const QString results = event.filePath(u"抽奖结果.txt"_s);
+        for (int n = 1; n <= 5; ++n) {
+            xdotool({u"key"_s, u"Return"_s});
+            QTest::qWait(300);
+            xdotool({u"key"_s, u"Return"_s});
+            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), n, 5000);
+            QTest::qWait(400);
+        }
+        // Nobody is left: the next Start says every photo has been drawn.
+        xdotool({u"key"_s, u"Return"_s});
+        QVERIFY(!program.waitForWindow(u"提示"_s, 5000).isEmpty());
+        QStringList drawn;
+        for (const QString& line : lines(readFile(results)))
+            drawn << winnerOf(line);
+        drawn.sort();
+        QStringList everyone{u"Zo\u00EB"_s, u"\uD55C"_s, u"王芳"_s, u"张伟"_s, u"李娜"_s};
+        everyone.sort();
+        QCOMPARE(drawn, everyone);
+        xdotool({u"key"_s, u"Return"_s});
+    }
 };
 
 QTEST_MAIN(TestE2eRoster)
