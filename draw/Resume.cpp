@@ -8,8 +8,8 @@
 
 namespace pd {
 
-bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers,
-                   QString& poolText, Dialogs& dialogs)
+bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers, QString& poolText,
+                   Dialogs& dialogs)
 {
     const QList<Announcement> earlier = standingAnnouncements(results.previousResults());
     if (earlier.isEmpty())
@@ -20,10 +20,11 @@ bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers
         return false;
     const QString damaged = results.continuePreviousRun();
     if (!damaged.isEmpty()) {
-        dialogs.message(QStringLiteral("上次抽奖结果的最后一行不完整（可能是断电造成的）：\r\n%1\r\n"
-                                       "这一行保留在抽奖结果中，新的结果从下一行开始。")
-                            .arg(damaged),
-                        QStringLiteral("提示"));
+        dialogs.message(
+            QStringLiteral("上次抽奖结果的最后一行不完整（可能是断电造成的）：\r\n%1\r\n"
+                           "这一行保留在抽奖结果中，新的结果从下一行开始。")
+                .arg(damaged),
+            QStringLiteral("提示"));
     }
 
     // Everyone the earlier run announced (abandoned winners too, who stay out as they would

@@ -18,7 +18,7 @@ struct DrawState;
 // name pool unless repeats are allowed, every tier whose winners were all drawn starts closed,
 // each tier's first choice continues from its standing winners, and the winner announced last
 // can be taken back. Returns whether the run goes on.
-bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers,
-                   QString& poolText, Dialogs& dialogs);
+bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers, QString& poolText,
+                   Dialogs& dialogs);
 
 } // namespace pd

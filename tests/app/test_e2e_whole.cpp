@@ -4,8 +4,8 @@
 // a desktop without a text editor, and interrupted by a box during the fireworks.
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
-#include "settings/TextScrambler.h"
 #include "platform/Random.h"
+#include "settings/TextScrambler.h"
 #include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
 
@@ -87,8 +87,8 @@ private slots:
         event.addPhotos(everyone);
         Random rng;
         Keys keys = tierA(10);
-        keys.append({u"a"_s, QString::fromLatin1(scramble(toLocal8(everyone[15]), rng,
-                                                          [] { return 7; }))});
+        keys.append(
+            {u"a"_s, QString::fromLatin1(scramble(toLocal8(everyone[15]), rng, [] { return 7; }))});
         event.writeSettings(keys);
         {
             ProgramUnderX first(event.path());

@@ -69,10 +69,11 @@ QStringList EventFolder::resultLines() const
 
 SmallDisk::SmallDisk(int megabytes)
 {
-    mounted = QProcess::execute(QStringLiteral("mount"),
-                                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                 QStringLiteral("size=%1m,mode=0755").arg(megabytes),
-                                 QStringLiteral("tmpfs"), m_dir.path()}) == 0;
+    mounted =
+        QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=%1m,mode=0755").arg(megabytes),
+                           QStringLiteral("tmpfs"), m_dir.path()}) == 0;
 }
 
 SmallDisk::~SmallDisk()
@@ -130,11 +131,13 @@ void chooseMenuEntry(const QString& window, const QString& entry)
 {
     // The menu's top entries, in their order on the screen.
     static const QStringList entries = {
-        QStringLiteral("更换主标题"),   QStringLiteral("更换副标题"),   QStringLiteral("奖项设置"),
-        QStringLiteral("设置抽奖照片数据"), QStringLiteral("导入名单…"), QStringLiteral("撤销上次导入"),
-        QStringLiteral("查看抽奖结果"),
-        QStringLiteral("背景图控制"),   QStringLiteral("背景音乐控制"), QStringLiteral("字体颜色设置"),
-        QStringLiteral("界面大小"),     QStringLiteral("放弃当前中奖人"), QStringLiteral("退出")};
+        QStringLiteral("更换主标题"),   QStringLiteral("更换副标题"),
+        QStringLiteral("奖项设置"),     QStringLiteral("设置抽奖照片数据"),
+        QStringLiteral("导入名单…"),    QStringLiteral("撤销上次导入"),
+        QStringLiteral("查看抽奖结果"), QStringLiteral("背景图控制"),
+        QStringLiteral("背景音乐控制"), QStringLiteral("字体颜色设置"),
+        QStringLiteral("界面大小"),     QStringLiteral("放弃当前中奖人"),
+        QStringLiteral("退出")};
     const qsizetype index = entries.indexOf(entry);
     QVERIFY2(index >= 0, qPrintable(entry));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
@@ -160,15 +163,14 @@ bool answerBoxes(const ProgramUnderX& program, const QString& caption, const QSt
         return false;
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        const QString shown =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(program.process.processId()), QStringLiteral("--name"),
-                     caption});
+        const QString shown = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(program.process.processId()),
+                                       QStringLiteral("--name"), caption});
         if (shown.isEmpty())
             return true;
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                 shown.section(u'\n', -1)});
+        xdotool(
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), shown.section(u'\n', -1)});
         xdotool({QStringLiteral("key"), key});
         QTest::qWait(300);
     }
