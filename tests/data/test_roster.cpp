@@ -19,6 +19,18 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kSanitizerQuarantineMiB = 400;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kSanitizerQuarantineMiB = 400;
+#else
+constexpr qint64 kSanitizerQuarantineMiB = 0;
+#endif
+#else
+constexpr qint64 kSanitizerQuarantineMiB = 0;
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace pd;
 
@@ -359,8 +371,10 @@ private slots:
         QVERIFY2(roster.problem.contains(problem), qPrintable(roster.problem));
         QCOMPARE(roster.problem.isEmpty(), problem.isEmpty());
         QCOMPARE(roster.people.size(), people);
-        // Every cell held would be hundreds of megabytes; the sheet is never held whole.
-        QVERIFY2(peakMemoryMiB() - before < 150,
+        // Every cell held would be hundreds of megabytes (gigabytes for the 200,000 rows); the
+        // sheet is never held whole. AddressSanitizer keeps up to 256 MB of freed memory in
+        // quarantine on top, and its shadow memory.
+        QVERIFY2(peakMemoryMiB() - before < 150 + kSanitizerQuarantineMiB,
                  qPrintable(QString::number(peakMemoryMiB() - before)));
     }
 

@@ -68,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhotoCatalogue catalogue(runDir);
     QString pool;
     catalogue.buildPool(pool);
-    // The name as the catalogue reads it (UTF-8 where valid, else the 8-bit Chinese code page):
-    // one that ends up empty ("._x.jpg", or a "\\" just before the first dot) names nobody.
-    const bool nobody = PhotoCatalogue::nameOfPhotoFile(fromUtf8OrLocal8(fileName)).isEmpty();
+    // The name as the catalogue reads it (UTF-8 where valid, else the 8-bit Chinese code page)
+    // and holds it (one line, composed): one that ends up empty ("._x.jpg", a "\\" just
+    // before the first dot, nothing but a vertical tab) names nobody.
+    const bool nobody =
+        entryName(PhotoCatalogue::nameOfPhotoFile(fromUtf8OrLocal8(fileName))).isEmpty();
     if (fileName.contains('\r') || fileName.contains('\n') || nobody) {
         expect(pool.isEmpty(), "a name with a line break, or an empty name, adds no entry");
     } else {

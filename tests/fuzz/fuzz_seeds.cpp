@@ -112,6 +112,11 @@ void nameSeeds(const QString& folder)
     put(folder, "long", "\x00" + QString(60, QChar(0x5F20)).toUtf8());
     put(folder, "backslash", QByteArray("\x04") + "c:\\photo\\x");
     put(folder, "euro", QByteArray("\x00") + "\x80\x81\x40");
+    // Names a results line could not hold as they are: a vertical tab alone (no name at all),
+    // the separator, a decomposed letter.
+    put(folder, "tab", QByteArray("\xA0\x0B"));
+    put(folder, "separator", "\x00" + QStringLiteral("甲  ------  特等奖").toUtf8());
+    put(folder, "decomposed", QByteArray("\x00") + "Zoe\xCC\x88");
 }
 
 void movieSeeds(const QString& folder, const QString& movies)
@@ -165,9 +170,10 @@ void rosterSeeds(const QString& folder)
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     put(folder, "utf16", utf16);
     const QString workbook = QDir(folder).filePath(QStringLiteral("workbook.xlsx"));
-    QList<ResultRow> rows = {{QStringLiteral("张三"), QStringLiteral("一等奖"), {}, false},
-                             {QStringLiteral("张三"), QStringLiteral("二等奖"), {}, false},
-                             {QStringLiteral("(上一个中奖人放弃)"), {}, {}, true}};
+    QList<ResultRow> rows = {
+        {1, QStringLiteral("张三"), QStringLiteral("一等奖"), ResultRow::Status::Won, {}},
+        {2, QStringLiteral("张三"), QStringLiteral("二等奖"), ResultRow::Status::GaveUp, {}},
+        {0, QStringLiteral("(上一个中奖人放弃)"), {}, ResultRow::Status::Note, {}}};
     QDir().mkpath(folder);
     if (!writeResultsWorkbook(workbook, rows)) {
         g_ok = false;
