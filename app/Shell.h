@@ -3,7 +3,7 @@
 // the real platform; tests build one over FakePlatform.
 #pragma once
 
-#include "app/Session.h"
+#include "draw/Session.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
 #include "app/StartUp.h"
 
-#include "app/FontFaces.h"
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "app/PrizeFrame.h"
-#include "app/Session.h"
 #include "data/CompanyTitleFile.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
+#include "draw/Session.h"
 #include "draw/WinnerSelection.h"
 #include "media/PictureDecoder.h"
+#include "screen/FontFaces.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "screen/PrizeFrame.h"
 #include "settings/TextScrambler.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "app/MainScreen.h"
 #include "app/Shell.h"
-#include "media/FireworksOverlay.h"
-#include "platform/QtPlatform.h"
+#include "media/ui/FireworksOverlay.h"
 #include "platform/Random.h"
-#include "platform/SdlSound.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/SdlSound.h"
+#include "screen/MainScreen.h"
 
 #include <QApplication>
 #include <QIcon>

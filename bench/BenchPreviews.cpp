@@ -1,6 +1,6 @@
 #include "bench/BenchPreviews.h"
 
-#include "app/Session.h"
+#include "draw/Session.h"
 
 namespace bench {
 

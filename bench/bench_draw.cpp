@@ -16,18 +16,18 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchPreviews.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/Shell.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
 #include "draw/PrizeTier.h"
-#include "draw/TierChooser.h"
 #include "draw/WinnerSelection.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
 #include "media/PictureDecoder.h"
 #include "media/PreviewCache.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QApplication>

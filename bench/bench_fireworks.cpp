@@ -9,12 +9,12 @@
 // QT_QPA_PLATFORM=offscreen where there is no display.
 #include "bench/BenchFigures.h"
 #include "media/FireworksMovies.h"
-#include "media/FireworksOverlay.h"
-#include "media/MoviePlayer.h"
 #include "media/MovieRenderer.h"
+#include "media/ui/FireworksOverlay.h"
+#include "media/ui/MoviePlayer.h"
 #include "platform/Platform.h"
-#include "platform/QtPlatform.h"
 #include "platform/Random.h"
+#include "platform/qt/QtPlatform.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@
 #include "data/ProfileFile.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
-#include "settings/SettingsPanel.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QApplication>

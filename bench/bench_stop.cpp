@@ -2,19 +2,19 @@
 // picture in the frame are there when it returns) and the time until the winner's own photo
 // replaces its preview, for camera photos of 12, 48 (baseline and progressive) and 196
 // megapixels, each with an embedded preview as cameras write them.
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/Shell.h"
 #include "app/StartUp.h"
 #include "bench/BenchFigures.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
 #include "draw/PrizeTier.h"
-#include "draw/TierChooser.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
 #include "media/PictureDecoder.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QApplication>

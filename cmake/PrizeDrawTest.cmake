@@ -13,7 +13,7 @@ function(prizedraw_add_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE pd_root Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     PRIZEDRAW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRIZEDRAW_EXE="$<TARGET_FILE:prizedraw>")

@@ -1,10 +1,10 @@
 #include "screen/BackgroundCommands.h"
 
-#include "app/MainScreen.h"
 #include "data/FileIo.h"
 #include "data/SettingsFile.h"
 #include "data/Text.h"
 #include "media/PictureDecoder.h"
+#include "screen/MainScreen.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "screen/ContextMenu.h"
 
-#include "app/MainScreen.h"
+#include "screen/MainScreen.h"
 
 #include <QCursor>
 #include <QMenu>

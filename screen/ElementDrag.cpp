@@ -1,9 +1,9 @@
 #include "screen/ElementDrag.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "app/PrizeFrame.h"
 #include "data/SettingsFile.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "screen/PrizeFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/FontFaces.h"
+#include "screen/FontFaces.h"
 
 #include <QFontDatabase>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "screen/FrameBars.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 
 #include <QMouseEvent>
 

@@ -1,9 +1,9 @@
-#include "app/MainScreen.h"
+#include "screen/MainScreen.h"
 
-#include "app/FontFaces.h"
-#include "app/PictureBox.h"
 #include "data/SettingsFile.h"
 #include "data/Text.h"
+#include "screen/FontFaces.h"
+#include "screen/PictureBox.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/PictureBox.h"
+#include "screen/PictureBox.h"
 
 #include "media/PictureDecoder.h"
 

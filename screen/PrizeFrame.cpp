@@ -1,9 +1,9 @@
-#include "app/PrizeFrame.h"
+#include "screen/PrizeFrame.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "data/FileIo.h"
 #include "media/PictureDecoder.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 
 namespace pd {
 

@@ -1,11 +1,11 @@
 #include "screen/RosterImport.h"
 
-#include "app/Session.h"
 #include "data/FileIo.h"
 #include "data/ImportRecord.h"
 #include "data/NameCardPlan.h"
 #include "data/PhotoFolderScan.h"
 #include "data/Roster.h"
+#include "draw/Session.h"
 #include "draw/WinnerSelection.h"
 #include "media/NameCard.h"
 

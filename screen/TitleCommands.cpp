@@ -1,10 +1,10 @@
 #include "screen/TitleCommands.h"
 
-#include "app/FontFaces.h"
-#include "app/MainScreen.h"
 #include "data/CompanyTitleFile.h"
 #include "data/SettingsFile.h"
 #include "data/Text.h"
+#include "screen/FontFaces.h"
+#include "screen/MainScreen.h"
 
 #include <QDir>
 

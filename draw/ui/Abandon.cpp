@@ -1,9 +1,9 @@
-#include "draw/Abandon.h"
+#include "draw/ui/Abandon.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "app/Session.h"
-#include "draw/DrawCycle.h"
+#include "draw/Session.h"
+#include "draw/ui/DrawCycle.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
-#include "draw/DrawCycle.h"
+#include "draw/ui/DrawCycle.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "app/Session.h"
 #include "data/Text.h"
-#include "media/PreviewCache.h"
+#include "draw/Session.h"
 #include "draw/WinnerSelection.h"
 #include "media/Celebration.h"
 #include "media/PictureDecoder.h"
+#include "media/PreviewCache.h"
 #include "media/WinnerSound.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 
 #include <QApplication>
 #include <QPointer>

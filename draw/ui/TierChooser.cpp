@@ -1,9 +1,9 @@
-#include "draw/TierChooser.h"
+#include "draw/ui/TierChooser.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "app/PrizeFrame.h"
-#include "app/Session.h"
+#include "draw/Session.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "screen/PrizeFrame.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
-#include "media/FireworksOverlay.h"
+#include "media/ui/FireworksOverlay.h"
 
 #include "media/FireworksMovies.h"
-#include "media/MovieHost.h"
-#include "media/MoviePlayer.h"
+#include "media/ui/MovieHost.h"
+#include "media/ui/MoviePlayer.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 

@@ -1,4 +1,4 @@
-#include "media/MovieHost.h"
+#include "media/ui/MovieHost.h"
 
 #include "data/FileIo.h"
 #include "data/Text.h"

@@ -3,7 +3,7 @@
 // page in it and makes the window's key colour see-through.
 #pragma once
 
-#include "media/MoviePlayer.h"
+#include "media/ui/MoviePlayer.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "media/MoviePlayer.h"
+#include "media/ui/MoviePlayer.h"
 
 #include "data/FileIo.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

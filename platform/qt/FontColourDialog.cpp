@@ -1,4 +1,4 @@
-#include "platform/FontColourDialog.h"
+#include "platform/qt/FontColourDialog.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "platform/QtPlatform.h"
+#include "platform/qt/QtPlatform.h"
 
-#include "platform/FontColourDialog.h"
+#include "platform/qt/FontColourDialog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/SdlSound.h"
+#include "platform/qt/SdlSound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "settings/PasswordGate.h"
+#include "settings/ui/PasswordGate.h"
 
 #include "data/SettingsFile.h"
 #include "data/Text.h"

@@ -1,4 +1,4 @@
-#include "settings/SettingsPanel.h"
+#include "settings/ui/SettingsPanel.h"
 
 #include "data/SettingsFile.h"
 #include "data/Text.h"

@@ -1,7 +1,7 @@
 #include "data/PhotoCatalogue.h"
 
 #include "data/Text.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "draw/Abandon.h"
+#include "draw/ui/Abandon.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>

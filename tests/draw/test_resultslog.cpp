@@ -5,8 +5,8 @@
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QDateTime>
 #include <QDir>

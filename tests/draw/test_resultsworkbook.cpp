@@ -4,7 +4,7 @@
 
 #include "data/FileIo.h"
 #include "data/Text.h"
-#include "platform/FakePlatform.h"
+#include "platform/fake/FakePlatform.h"
 #include "tests/support/WorkbookReader.h"
 
 #include <QDateTime>

@@ -2,14 +2,14 @@
 // does to the results, the pick log, the name pool and the tiers, and that Save never asks.
 #include "draw/Resume.h"
 
-#include "app/MainScreen.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
-#include "draw/Abandon.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
-#include "settings/SettingsPanel.h"
+#include "draw/ui/Abandon.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "screen/MainScreen.h"
 #include "settings/TextScrambler.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>

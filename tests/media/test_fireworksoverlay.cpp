@@ -1,7 +1,7 @@
-#include "media/FireworksOverlay.h"
-#include "media/MoviePlayer.h"
-#include "platform/FakePlatform.h"
+#include "media/ui/FireworksOverlay.h"
+#include "media/ui/MoviePlayer.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "data/Text.h"
 #include "media/FireworksMovies.h"
-#include "media/MovieHost.h"
-#include "platform/FakePlatform.h"
+#include "media/ui/MovieHost.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "media/PreviewCache.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
 #include "draw/WinnerSelection.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
 #include "media/PictureDecoder.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 

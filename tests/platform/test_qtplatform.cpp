@@ -1,6 +1,6 @@
 // The real boxes and dialogs as the operator meets them: which button Enter presses, Esc in
 // the font dialog, the open-file dialog's filter, and Chinese texts on the standard buttons.
-#include "platform/QtPlatform.h"
+#include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

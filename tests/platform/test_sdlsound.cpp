@@ -1,5 +1,5 @@
 #include "media/WinnerSound.h"
-#include "platform/SdlSound.h"
+#include "platform/qt/SdlSound.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // 4K screen at scale factor 2 is the full-HD layout in device-independent pixels), checked
 // after a draw the way the audience sees it: every shown element on the screen, every text
 // inside its element, and no two shown things drawn over each other.
-#include "app/FontFaces.h"
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "screen/FontFaces.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 

@@ -2,11 +2,11 @@
 // socket of its own. The real program starts there and makes its event folder; a draw runs
 // with the program's own objects and the fireworks overlay, which is translucent there.
 // Exits with 77 (reported as skipped) only when weston cannot start.
-#include "app/MainScreen.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
-#include "media/FireworksOverlay.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "media/ui/FireworksOverlay.h"
+#include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "tests/reliability/ReliabilityEvent.h"
 
-#include "app/MainScreen.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
 #include "draw/PrizeTier.h"
-#include "draw/TierChooser.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "screen/MainScreen.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -12,15 +12,15 @@
 //                                              on the screen
 // With PRIZEDRAW_FSIZE_LIMIT set, no file may grow beyond that many bytes (a full disk where
 // none can be mounted): writes past it fail instead of raising SIGXFSZ.
-#include "app/MainScreen.h"
 #include "app/Shell.h"
 #include "app/StartUp.h"
 #include "data/SettingsFile.h"
-#include "draw/DrawCycle.h"
 #include "draw/ResultsLog.h"
-#include "draw/TierChooser.h"
-#include "platform/FakePlatform.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
+#include "screen/MainScreen.h"
 
 #include <QApplication>
 #include <QComboBox>

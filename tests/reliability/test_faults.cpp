@@ -2,17 +2,17 @@
 // middle of it, photos vanishing during a roll, no sound device, and the process killed at
 // any moment. No winner is lost, and the operator hears of it when the results cannot be
 // written where they belong.
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
 #include "data/FileIo.h"
 #include "data/SettingsFile.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
 #include "draw/PrizeTier.h"
-#include "draw/TierChooser.h"
-#include "media/FireworksOverlay.h"
-#include "platform/SdlSound.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "media/ui/FireworksOverlay.h"
+#include "platform/qt/SdlSound.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tests/reliability/ReliabilityEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 

@@ -6,11 +6,11 @@
 // PRIZEDRAW_LONGRUN_KILL_EVERY draws (20 by default, 50 in tools/longrun.sh) and started
 // again, going on with the draw each time: every announced winner is in the results file,
 // nobody twice.
-#include "app/MainScreen.h"
-#include "draw/DrawCycle.h"
+#include "draw/ui/DrawCycle.h"
 #include "media/PreviewCache.h"
-#include "media/FireworksOverlay.h"
-#include "platform/SdlSound.h"
+#include "media/ui/FireworksOverlay.h"
+#include "platform/qt/SdlSound.h"
+#include "screen/MainScreen.h"
 #include "tests/reliability/ReliabilityEvent.h"
 #include "tools/photogen/PhotoGenerator.h"
 

@@ -1,7 +1,7 @@
 #include "screen/BackgroundCommands.h"
 
-#include "app/MainScreen.h"
 #include "app/StartUp.h"
+#include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 #include "screen/ContextMenu.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
-#include "settings/SettingsPanel.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "screen/ElementDrag.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
-#include "draw/DrawCycle.h"
+#include "draw/ui/DrawCycle.h"
 #include "screen/FrameBars.h"
-#include "settings/SettingsPanel.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "app/EnterKey.h"
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
-#include "settings/SettingsPanel.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QClipboard>

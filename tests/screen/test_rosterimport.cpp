@@ -5,14 +5,14 @@
 // "撤销上次导入" through the menu, and a roster dropped on the window.
 #include "screen/RosterImport.h"
 
-#include "app/MainScreen.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
-#include "draw/DrawCycle.h"
-#include "draw/TierChooser.h"
+#include "draw/ui/DrawCycle.h"
+#include "draw/ui/TierChooser.h"
 #include "media/NameCard.h"
 #include "media/PictureDecoder.h"
 #include "screen/ContextMenu.h"
+#include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "screen/TitleCommands.h"
 
-#include "app/FontFaces.h"
-#include "app/MainScreen.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
+#include "screen/FontFaces.h"
+#include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "settings/PasswordGate.h"
+#include "settings/ui/PasswordGate.h"
 
 #include "data/SettingsFile.h"
 #include "data/Text.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
 #include "screen/ContextMenu.h"
-#include "settings/SettingsPanel.h"
 #include "settings/TextScrambler.h"
+#include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
 
 #include <QApplication>

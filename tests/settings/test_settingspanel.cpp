@@ -1,10 +1,10 @@
-#include "settings/SettingsPanel.h"
+#include "settings/ui/SettingsPanel.h"
 
-#include "app/MainScreen.h"
-#include "app/PictureBox.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
 #include "media/Celebration.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/Shell.h"
-#include "platform/FakePlatform.h"
 #include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
 #include "tests/support/EventFolder.h"
 
 #include <QTemporaryDir>
