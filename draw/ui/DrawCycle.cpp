@@ -4,15 +4,11 @@
 #include "draw/Session.h"
 #include "draw/WinnerSelection.h"
 #include "media/Celebration.h"
-#include "media/PictureDecoder.h"
-#include "media/PreviewCache.h"
 #include "media/WinnerSound.h"
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace pd {
@@ -21,17 +17,12 @@ namespace {
 const QString kStart = QStringLiteral("开始抽奖");
 const QString kStop = QStringLiteral("停止抽奖");
 const QString kInfoCaption = QStringLiteral("信息提示");
-// Enough of a photo's first bytes for its size, its orientation and its embedded preview.
-constexpr qint64 kPhotoHeadBytes = 128 * 1024;
-// Photos up to this size are decoded at the Stop itself, well within the announcement's pace.
-// A progressive photo decodes several times slower than a baseline one.
-constexpr qint64 kDecodeAtStopPixels = 16'000'000;
-constexpr qint64 kDecodeAtStopProgressivePixels = 4'000'000;
 } // namespace
 
 DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
                      QObject* parent)
-    : QObject(parent), m_screen(screen), m_session(session), m_celebration(celebration)
+    : QObject(parent), m_screen(screen), m_session(session), m_celebration(celebration),
+      m_pictures(session.photos, session.previews)
 {
     时钟_取随机 = new QTimer(this);
     时钟_取随机->setObjectName(QStringLiteral("时钟_取随机"));
@@ -110,7 +101,6 @@ void DrawCycle::start()
     s.超级按钮->setText(kStop);
     session.state.pool = splitPool(session.poolText);
     m_picksThisRoll = 0;
-    ++m_rolls;
 
     // Every entry was a designated winner: there is nobody to roll. Answer as for an empty
     // pool and stay ready rather than start a roll that can fix no one.
@@ -227,96 +217,25 @@ void DrawCycle::pickerTick()
 void DrawCycle::showRollPicture(const QString& name)
 {
     PictureBox* frame = m_screen.图片框_照片;
-    // The roll shows a small preview so that it keeps pace with the timer: the one prepared
-    // for this photo, else the photo's embedded preview. A photo without either is never
-    // decoded whole here.
-    const PreviewCache::Lookup found = m_session.previews.lookup(name);
-    if (found.status == PreviewCache::Status::Prepared) {
-        if (const QImage picture = previewOf(found, {}); !picture.isNull()) {
-            frame->setPicture(picture);
-            return;
-        }
-    }
-    if (found.status == PreviewCache::Status::Undecodable) {
-        frame->clearPicture();
-        return;
-    }
-    const QByteArray head = m_session.photos.readPhoto(name, kPreviewSearchBytes);
-    if (head.isEmpty()) {
-        frame->clearPicture();
-        return;
-    }
-    QImage picture = previewOf({}, head);
-    // Until this photo's preview is ready the roll keeps its pace with another participant's:
-    // the pick itself, and so the winner, stay exactly as drawn.
-    if (embeddedPreviewOf(head).isEmpty()) {
-        const QStringList& pool = m_session.state.pool;
-        if (m_rollMembersOf != pool.constData() || m_rollMembersRoll != m_rolls) {
-            m_rollMembers = QSet<QString>(pool.cbegin(), pool.cend());
-            m_rollMembersOf = pool.constData();
-            m_rollMembersRoll = m_rolls;
-        }
-        picture = previewOf(m_session.previews.standIn(m_standInTurn++,
-                                                       [this](const QString& name) {
-                                                           return m_rollMembers.contains(name);
-                                                       }),
-                            {});
-    }
-    if (!picture.isNull())
-        frame->setPicture(picture);
+    if (const std::optional<QImage> picture =
+            m_pictures.rollPicture(name, m_session.state.pool, frame->size()))
+        frame->setPicture(*picture);
 }
 
 void DrawCycle::showPhotoOf(const QString& name)
 {
     PictureBox* frame = m_screen.图片框_照片;
-    const PhotoCatalogue& photos = m_session.photos;
-    const QByteArray head = photos.readPhoto(name, kPhotoHeadBytes);
-    if (head.isEmpty()) {
-        frame->clearPicture();
+    const FramePictures::WinnerPicture picture = m_pictures.winnerPicture(name, frame->size());
+    frame->setPicture(picture.now);
+    if (!picture.wholeLater)
         return;
-    }
-    // A photo of ordinary size decodes, scaled inside the decoder, in a few milliseconds. A
-    // head shorter than asked for is the whole photo already.
-    const QSize declared = pictureSizeOf(head);
-    const qint64 limit =
-        isProgressiveJpeg(head) ? kDecodeAtStopProgressivePixels : kDecodeAtStopPixels;
-    if (declared.isValid() && qint64(declared.width()) * declared.height() <= limit) {
-        const QByteArray whole = head.size() < kPhotoHeadBytes ? head : photos.readPhoto(name);
-        frame->setPicture(decodePicture(whole, frame->size()));
-        return;
-    }
-    // A big one (48 megapixels, a progressive file) would hold the announcement for a second:
-    // the frame shows the winner's preview at once, and the photo itself when a worker has
-    // decoded it. Never another participant's picture meanwhile: no preview, an empty frame.
-    frame->setPicture(previewOf(m_session.previews.lookup(name), head));
     const quint64 serial = frame->pictureSerial();
-    const QSize size = frame->size();
-    const QPointer<PictureBox> box = frame;
-    QThreadPool::globalInstance()->start([photos, name, size, box, serial] {
-        const QImage photo = decodePicture(photos.readPhoto(name), size);
-        if (photo.isNull())
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [box, serial, photo] {
-                // Dropped when the frame has moved on: a designated winner's photo, an
-                // abandon's empty frame, the next roll.
-                if (box && box->pictureSerial() == serial)
-                    box->setPicture(photo);
-            },
-            Qt::QueuedConnection);
+    m_pictures.decodeWhole(name, frame->size(), frame, [frame, serial](const QImage& photo) {
+        // Dropped when the frame has moved on: a designated winner's photo, an abandon's
+        // empty frame, the next roll.
+        if (frame->pictureSerial() == serial)
+            frame->setPicture(photo);
     });
-}
-
-QImage DrawCycle::previewOf(const PreviewCache::Lookup& found, QByteArrayView head) const
-{
-    const QSize size = m_screen.图片框_照片->size();
-    if (found.status == PreviewCache::Status::Prepared) {
-        if (QImage picture = decodePicture(found.preview, size); !picture.isNull())
-            return picture;
-    }
-    const QByteArrayView embedded = embeddedPreviewOf(head);
-    return embedded.isEmpty() ? QImage() : decodePicture(embedded, size, exifOrientationOf(head));
 }
 
 } // namespace pd

@@ -4,11 +4,10 @@
 // the two timers, as the operator sees it.
 #pragma once
 
-#include "media/PreviewCache.h"
+#include "media/FramePictures.h"
 
 #include <QImage>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <array>
@@ -53,22 +52,13 @@ private:
     void stop(const std::array<QString, 3>& designated);
     void showPhotoOf(const QString& name);
     void showRollPicture(const QString& name);
-    // A quick picture for the frame: the prepared preview found, else the embedded one of the
-    // photo whose first bytes are head (turned as the photo), else none.
-    QImage previewOf(const PreviewCache::Lookup& found, QByteArrayView head) const;
 
     MainScreen& m_screen;
     Session& m_session;
     Celebration* m_celebration = nullptr;
     QString m_lastPick;
     int m_picksThisRoll = 0;
-    // Which prepared preview stands in next for a pick whose own is not ready, and the
-    // members of the roll it may stand in from (made again when the roll's pool changes).
-    quint64 m_standInTurn = 0;
-    QSet<QString> m_rollMembers;
-    const QString* m_rollMembersOf = nullptr;
-    quint64 m_rollMembersRoll = 0;
-    quint64 m_rolls = 0;
+    FramePictures m_pictures;
     // Each overlay gets a number, so that a wait only closes the overlay it opened.
     int m_overlayGeneration = 0;
 };
