@@ -3,6 +3,8 @@
 // created and again after every Save of the settings panel, so every step is safe to repeat.
 #pragma once
 
+#include <QStringView>
+
 class QLabel;
 class QWidget;
 
@@ -16,6 +18,10 @@ class StartUp final
 public:
     StartUp(MainScreen& screen, Session& session) : m_screen(screen), m_session(session) {}
 
+    // The steps below, in this order: where a later one reads what an earlier one set, the
+    // order matters (the layout after the frame's size, the stored places after the layout,
+    // the title heights after the fonts and the display mode, the company title after the
+    // titles).
     void startUp();
 
     // Shared with the tier chooser and the settings panel: fills the chooser with the
@@ -24,9 +30,28 @@ public:
     static void refreshTierChooser(MainScreen& screen, Session& session);
 
 private:
-    void applyFontGroup(const char* prefix, QLabel* label);
-    void applyStoredPlace(QWidget* element, const char* testKey, const char* leftKey,
-                          const char* topKey);
+    // The name pool emptied, the photo frame hidden and red, the panel's fields (and the
+    // picker's period) and the music switch from the settings file.
+    void readSettings();
+    // The name pool from the photo folder, its previews started, the run's winners kept out.
+    void buildNamePool();
+    void applyFonts();
+    void sizePhotoFrame();
+    void showBackground();
+    // The frame bars, the tier chooser refilled, the prize frame shown or hidden.
+    void refreshPrizeFrame();
+    // The elements placed for the screen's size.
+    void layOutForTheScreen();
+    void showTitles();
+    // The places the operator stored by dragging, over the computed ones.
+    void applyStoredPlaces();
+    void chooseDisplayMode();
+    void sizeTitles();
+    // The main title from the company title file, when there is one.
+    void showCompanyTitle();
+
+    void applyFontGroup(QStringView prefix, QLabel* label);
+    void applyStoredPlace(QWidget* element);
 
     MainScreen& m_screen;
     Session& m_session;

@@ -1,6 +1,8 @@
 // One prize tier as the settings panel holds it: every field is the text of a panel field.
 #pragma once
 
+#include "settings/SettingsKeys.h"
+
 #include <QString>
 
 #include <array>
@@ -22,6 +24,6 @@ struct PrizeTier
 
 // The design name of tier 1..8 ("特等奖", "一等奖" … "七等奖"): the initial name and picture
 // text, and the word the settings keys of that tier number are made of. Empty outside 1..8.
-QString tierDesignName(int tier);
+using keys::tierDesignName;
 
 } // namespace pd

@@ -1,5 +1,10 @@
 #include "draw/TierStore.h"
 
+#include "data/SettingsFile.h"
+#include "data/Text.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TextScrambler.h"
+
 namespace pd {
 
 TierStore::TierStore(QObject* parent) : QObject(parent)
@@ -83,6 +88,58 @@ PrizeTier TierStore::tier(int tier) const
 {
     const PrizeTier* t = tierAt(tier);
     return t ? *t : PrizeTier{};
+}
+
+QString TierStore::readFrom(const SettingsFile& settings)
+{
+    using namespace keys;
+    const auto read = [&settings](QStringView key) { return settings.readKey(kGeneral, key); };
+    setDisableEffects(truthOf(read(kDisableEffects)));
+    const QString speed = read(kRollSpeed);
+    if (!speed.isEmpty())
+        setRollSpeed(speed);
+    // The frame's height is read with its width, even when it is empty.
+    if (const QString width = read(kPhotoWidth); !width.isEmpty()) {
+        setPhotoWidth(width);
+        setPhotoHeight(read(kPhotoHeight));
+    }
+    for (int n = 1; n <= kTierCount; ++n)
+        setWinnerCount(n, read(tierCountKey(n)));
+    for (int n = 1; n <= kTierCount; ++n)
+        setName(n, read(tierNameKey(n)));
+    for (int slot = 1; slot <= kDesignatedSlots; ++slot) {
+        for (int n = 1; n <= kTierCount; ++n)
+            setDesignated(n, slot, fromLocal8(descramble(toLocal8(read(designatedKey(n, slot))))));
+    }
+    for (int n = 1; n <= kTierCount; ++n)
+        setPicturePath(n, read(tierPictureKey(n)));
+    setAllowRepeats(truthOf(read(kAllowRepeats)));
+    return speed;
+}
+
+bool TierStore::writeTo(const SettingsFile& settings) const
+{
+    using namespace keys;
+    SettingsFile::Batch batch(settings);
+    const auto write = [&settings](QStringView key, QStringView value) {
+        settings.writeKey(kGeneral, key, value);
+    };
+    for (int n = 1; n <= kTierCount; ++n)
+        write(tierCountKey(n), winnerCount(n));
+    write(kRollSpeed, rollSpeed());
+    for (int n = 1; n <= kTierCount; ++n)
+        write(tierNameKey(n), name(n));
+    for (int n = 1; n <= kTierCount; ++n)
+        write(tierPictureKey(n), picturePath(n));
+    write(kAllowRepeats, truthText(allowRepeats()));
+    write(kPhotoWidth, photoWidth());
+    write(kPhotoHeight, photoHeight());
+    return batch.store();
+}
+
+bool TierStore::writeDisableEffects(const SettingsFile& settings) const
+{
+    return settings.writeKey(keys::kGeneral, keys::kDisableEffects, truthText(disableEffects()));
 }
 
 void TierStore::setRollSpeed(const QString& text)

@@ -9,6 +9,8 @@
 
 namespace pd {
 
+class SettingsFile;
+
 class TierStore final : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,20 @@ public:
     QString designated(int tier, int slot) const;
     void setDesignated(int tier, int slot, const QString& text);
     PrizeTier tier(int tier) const;
+
+    // The one reading and the one writing of the panel's fields in the settings file.
+    // Start-up: the tiers (the designated winners descrambled), the roll speed, the photo
+    // frame's size, repeats and effects. A speed or a frame width that is not stored leaves
+    // its field as it is. Returns the roll speed as stored (empty when none is): the picker's
+    // period follows that, not the field.
+    QString readFrom(const SettingsFile& settings);
+    // Save: the eight counts, the speed, the eight names, the eight pictures, repeats and the
+    // frame's size (27 keys, in that order) in one rewrite of the file. The designated winners
+    // and the effects switch are not written here. False when the file could not be written
+    // (then none of them is stored).
+    bool writeTo(const SettingsFile& settings) const;
+    // The effects switch, written when it is clicked.
+    bool writeDisableEffects(const SettingsFile& settings) const;
 
     QString rollSpeed() const { return m_rollSpeed; }
     void setRollSpeed(const QString& text);

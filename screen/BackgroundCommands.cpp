@@ -5,6 +5,7 @@
 #include "data/Text.h"
 #include "media/PictureDecoder.h"
 #include "screen/MainScreen.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ void changeBackgroundMusic(Dialogs& dialogs, const QString& runDir)
 void switchBackgroundMusic(MainScreen& screen, const SettingsFile& settings, bool on)
 {
     screen.setMusicSwitch(on);
-    settings.writeKey(u"zbt", u"背景音乐", truthText(on));
+    settings.writeKey(keys::kGeneral, keys::kMusic, truthText(on));
 }
 
 } // namespace pd

@@ -4,22 +4,13 @@
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "screen/PrizeFrame.h"
+#include "settings/SettingsKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 
 namespace pd {
-
-namespace {
-const QString kZweizhi = QStringLiteral("zweizhi");
-
-struct PlaceKeys
-{
-    QString left;
-    QString top;
-};
-} // namespace
 
 ElementDrag::ElementDrag(MainScreen& screen, const SettingsFile& settings, QObject* parent)
     : QObject(parent), m_screen(screen), m_settings(settings)
@@ -90,31 +81,9 @@ void ElementDrag::finish()
     m_element = nullptr;
     MainScreen& s = m_screen;
 
-    static const QHash<QString, PlaceKeys> keys = {
-        {QStringLiteral("图片框_照片"),
-         {QStringLiteral("图片框_照片左边"), QStringLiteral("图片框_照片顶边")}},
-        {QStringLiteral("透明标签_主标题"),
-         {QStringLiteral("标签1左边"), QStringLiteral("标签1顶边")}},
-        {QStringLiteral("透明标签_副标题"),
-         {QStringLiteral("标签2左边"), QStringLiteral("标签2顶边")}},
-        {QStringLiteral("透明标签_恭喜"),
-         {QStringLiteral("透明标签_恭喜左边"), QStringLiteral("透明标签_恭喜顶边")}},
-        {QStringLiteral("透明标签_中奖人"),
-         {QStringLiteral("标签_中奖人左边"), QStringLiteral("标签_中奖人顶边")}},
-        {QStringLiteral("透明标签_抽取进度"),
-         {QStringLiteral("透明标签_抽取进度左边"), QStringLiteral("透明标签_抽取进度顶边")}},
-        {QStringLiteral("透明标签_奖项等级"),
-         {QStringLiteral("透明标签_奖项等级左边"), QStringLiteral("透明标签_奖项等级顶边")}},
-        {QStringLiteral("组合框1"), {QStringLiteral("组合框1左边"), QStringLiteral("组合框1顶边")}},
-        {QStringLiteral("超级按钮"),
-         {QStringLiteral("超级按钮左边"), QStringLiteral("超级按钮顶边")}},
-        {QStringLiteral("图片框_奖品"),
-         {QStringLiteral("图片框_奖品左边"), QStringLiteral("图片框_奖品顶边")}},
-    };
-    const auto found = keys.constFind(element->objectName());
-    if (found == keys.constEnd())
+    const keys::PlaceKeys place = keys::placeKeys(element->objectName());
+    if (place.isEmpty())
         return;
-    const PlaceKeys& place = *found;
 
     if (element == s.图片框_奖品) {
         // One empty pixel row between the name and the picture, as wide as the picture.
@@ -123,8 +92,8 @@ void ElementDrag::finish()
                                          p.width(), s.透明标签_奖品名称->height());
     }
     // Written even when the element did not move, and negative places as they are.
-    m_settings.writeKey(kZweizhi, place.left, QString::number(element->x()));
-    m_settings.writeKey(kZweizhi, place.top, QString::number(element->y()));
+    m_settings.writeKey(keys::kPlaces, place.left, QString::number(element->x()));
+    m_settings.writeKey(keys::kPlaces, place.top, QString::number(element->y()));
 
     if (element == s.透明标签_主标题 || element == s.透明标签_副标题 ||
         element == s.透明标签_恭喜) {

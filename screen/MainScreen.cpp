@@ -4,6 +4,7 @@
 #include "data/Text.h"
 #include "screen/FontFaces.h"
 #include "screen/PictureBox.h"
+#include "settings/SettingsKeys.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -266,7 +267,7 @@ void MainScreen::setWindowMode()
     applyWindowFlags(Qt::Window);
     窗口->setChecked(true);
     全屏->setChecked(false);
-    m_settings.writeKey(u"zbt", u"界面大小", QStringLiteral("窗口"));
+    m_settings.writeKey(keys::kGeneral, keys::kDisplayMode, keys::kWindowMode);
     // The frame is fitted to the screen when the window shows (new flags show it anew).
 }
 
@@ -304,7 +305,7 @@ void MainScreen::setFullScreenMode()
     setGeometry(0, 0, screen.width(), screen.height());
     窗口->setChecked(false);
     全屏->setChecked(true);
-    m_settings.writeKey(u"zbt", u"界面大小", QStringLiteral("全屏"));
+    m_settings.writeKey(keys::kGeneral, keys::kDisplayMode, keys::kFullScreenMode);
 }
 
 void MainScreen::setMusicSwitch(bool on)

@@ -5,6 +5,7 @@
 #include "data/Text.h"
 #include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 
@@ -13,40 +14,38 @@
 namespace pd {
 
 namespace {
-const QString kZbt = QStringLiteral("zbt");
-const QString kYanse = QStringLiteral("yanse");
-const QString kDefaultTitle = QStringLiteral("某某公司现场抽奖仪式");
 // Both titles are asked for with the same window title and prompt.
 const QString kTitlePrompt = QStringLiteral("请输入主标题");
 
-struct FontKeys
+struct FontLabel
 {
     QLabel* label;
-    QString prefix;
+    QStringView keys;
     bool followHeight;
 };
 
-FontKeys keysOf(MainScreen& screen, FontTarget target)
+FontLabel fontLabelOf(MainScreen& screen, FontTarget target)
 {
     switch (target) {
     case FontTarget::MainTitle:
-        return {screen.透明标签_主标题, QStringLiteral("主标题"), true};
+        return {screen.透明标签_主标题, keys::kMainTitleFont, true};
     case FontTarget::Subtitle:
-        return {screen.透明标签_副标题, QStringLiteral("副标题"), true};
+        return {screen.透明标签_副标题, keys::kSubtitleFont, true};
     case FontTarget::Announcement:
         break;
     }
-    return {screen.透明标签_恭喜, QStringLiteral("恭喜"), false};
+    return {screen.透明标签_恭喜, keys::kAnnouncementFont, false};
 }
 } // namespace
 
 void changeMainTitle(MainScreen& screen, const SettingsFile& settings, Dialogs& dialogs)
 {
-    const QString current = settings.readKeyOr(kZbt, u"zbt", kDefaultTitle);
+    const QString current =
+        settings.readKeyOr(keys::kGeneral, keys::kMainTitle, keys::kDefaultTitle.toString());
     const std::optional<QString> entered = dialogs.input(kTitlePrompt, kTitlePrompt, current);
     if (!entered)
         return;
-    settings.writeKey(kZbt, u"zbt", *entered);
+    settings.writeKey(keys::kGeneral, keys::kMainTitle, *entered);
     settings.hideSettingsFile();
     // A missing company title file is not created: it exists only where someone put it.
     replaceCompanyTitle(QDir::current().filePath(QStringLiteral("cjini.txt")), toLocal8(*entered));
@@ -55,20 +54,21 @@ void changeMainTitle(MainScreen& screen, const SettingsFile& settings, Dialogs& 
 
 void changeSubtitle(MainScreen& screen, const SettingsFile& settings, Dialogs& dialogs)
 {
-    const QString current = settings.readKeyOr(kZbt, u"fbt", kDefaultTitle);
+    const QString current =
+        settings.readKeyOr(keys::kGeneral, keys::kSubtitle, keys::kDefaultTitle.toString());
     const std::optional<QString> entered = dialogs.input(kTitlePrompt, kTitlePrompt, current);
     if (!entered)
         return;
     screen.透明标签_副标题->setText(*entered);
-    settings.writeKey(kZbt, u"fbt", *entered);
+    settings.writeKey(keys::kGeneral, keys::kSubtitle, *entered);
     settings.hideSettingsFile();
 }
 
 void changeLabelFont(MainScreen& screen, const SettingsFile& settings, Dialogs& dialogs,
-                     FontTarget target)
+                     FontTarget which)
 {
-    const FontKeys keys = keysOf(screen, target);
-    QLabel* label = keys.label;
+    const FontLabel target = fontLabelOf(screen, which);
+    QLabel* label = target.label;
     FontChoice current;
     const QFont shown = label->font();
     current.face = shown.family();
@@ -91,11 +91,12 @@ void changeLabelFont(MainScreen& screen, const SettingsFile& settings, Dialogs& 
     // Written on cancel too: the keys always describe what the label shows.
     const QColor colour = label->palette().color(QPalette::WindowText);
     const int size = pointSizeOf(label);
-    settings.writeKey(kYanse, keys.prefix + QStringLiteral("字体"), faceNameOf(label));
-    settings.writeKey(kYanse, keys.prefix + QStringLiteral("字体大小"), QString::number(size));
-    settings.writeKey(kYanse, keys.prefix + QStringLiteral("字体颜色"),
+    const keys::FontKeys stored = keys::fontKeys(target.keys);
+    settings.writeKey(keys::kFonts, stored.face, faceNameOf(label));
+    settings.writeKey(keys::kFonts, stored.size, QString::number(size));
+    settings.writeKey(keys::kFonts, stored.colour,
                       QString::number(colourNumber(colour.red(), colour.green(), colour.blue())));
-    if (keys.followHeight)
+    if (target.followHeight)
         label->resize(label->width(), int(std::floor(size * 1.8)));
 }
 

@@ -3,6 +3,7 @@
 #include "data/SettingsFile.h"
 #include "data/Text.h"
 #include "platform/Platform.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TextScrambler.h"
 
 #include <QLabel>
@@ -12,8 +13,6 @@
 namespace pd {
 
 namespace {
-const QString kZbt = QStringLiteral("zbt");
-const QString kPasswordKey = QStringLiteral("password");
 } // namespace
 
 PasswordGate::PasswordGate(const SettingsFile& settings, Dialogs& dialogs, Desktop& desktop,
@@ -56,7 +55,7 @@ PasswordGate::PasswordGate(const SettingsFile& settings, Dialogs& dialogs, Deskt
 
 QByteArray PasswordGate::storedPassword() const
 {
-    return descramble(toLocal8(m_settings.readKey(kZbt, kPasswordKey)));
+    return descramble(toLocal8(m_settings.readKey(keys::kGeneral, keys::kPassword)));
 }
 
 bool PasswordGate::boxHoldsStoredPassword(const QByteArray& stored) const
@@ -91,7 +90,7 @@ void PasswordGate::changePassword()
         return;
     const QByteArray scrambled =
         scramble(toLocal8(*entered), m_random, [this] { return m_desktop.clockMs(); });
-    m_settings.writeKey(kZbt, kPasswordKey, QString::fromLatin1(scrambled));
+    m_settings.writeKey(keys::kGeneral, keys::kPassword, QString::fromLatin1(scrambled));
     if (entered->isEmpty()) {
         m_dialogs.message(QStringLiteral("您没有设置任何密码！"), QString());
         return;

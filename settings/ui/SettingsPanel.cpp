@@ -18,7 +18,6 @@
 namespace pd {
 
 namespace {
-const QString kZbt = QStringLiteral("zbt");
 constexpr std::array<int, kPanelTiers> kRowTops = {34, 62, 88, 114, 141, 167, 191, 217};
 constexpr std::array<int, 3> kDesignatedLefts = {254, 320, 384};
 
@@ -168,26 +167,14 @@ void SettingsPanel::browse(int tier)
 void SettingsPanel::disableEffectsClicked(bool ticked)
 {
     m_store.setDisableEffects(ticked);
-    m_settings.writeKey(kZbt, u"禁用特效", truthText(ticked));
+    m_store.writeDisableEffects(m_settings);
     if (m_celebration && m_celebration->IsOverlayOpen())
         m_celebration->CloseOverlay();
 }
 
 void SettingsPanel::save()
 {
-    SettingsFile::Batch batch(m_settings);
-    for (int n = 1; n <= kPanelTiers; ++n)
-        m_settings.writeKey(kZbt, tierDesignName(n) + QStringLiteral("人数"),
-                            m_store.winnerCount(n));
-    m_settings.writeKey(kZbt, u"滚动速度", m_store.rollSpeed());
-    for (int n = 1; n <= kPanelTiers; ++n)
-        m_settings.writeKey(kZbt, tierDesignName(n), m_store.name(n));
-    for (int n = 1; n <= kPanelTiers; ++n)
-        m_settings.writeKey(kZbt, QStringLiteral("奖项%1图片").arg(n), m_store.picturePath(n));
-    m_settings.writeKey(kZbt, u"是否允许重复", truthText(m_store.allowRepeats()));
-    m_settings.writeKey(kZbt, u"照片图片宽", m_store.photoWidth());
-    m_settings.writeKey(kZbt, u"照片图片高", m_store.photoHeight());
-    if (!batch.store()) {
+    if (!m_store.writeTo(m_settings)) {
         // The settings were not stored: a start-up now would read the old values back over
         // what the operator typed, and "设置完毕" would say the opposite of what happened.
         m_dialogs.message(QStringLiteral("设置无法保存到 %1\r\n（磁盘已满，或文件、文件夹是只读的）。"
