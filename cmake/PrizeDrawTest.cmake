@@ -1,7 +1,11 @@
-# prizedraw_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [KIND core|widget|x11] [TIMEOUT <s>])
-#   core:   GUI-less Qt Test executable.
-#   widget: runs with the offscreen platform plugin.
-#   x11:    needs a real X server; test.sh exports DISPLAY for these (label "x11").
+# prizedraw_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
+#                    [KIND core|widget|x11|wayland] [TIMEOUT <s>])
+#   core:    GUI-less Qt Test executable.
+#   widget:  runs with the offscreen platform plugin.
+#   x11:     needs a real X server; test.sh exports DISPLAY for these (label "x11").
+#   wayland: starts a compositor of its own; kept out of "ctest -L core", the fast loop.
+# The kind is the test's label. "ctest -L core" runs neither a display server nor a
+# benchmark (their smoke runs are labelled "bench"); ctest without a label runs everything.
 # Every test gets PRIZEDRAW_TEST_DATA (tests/data in the source tree) and
 # PRIZEDRAW_EXE (the built program) through compile definitions.
 function(prizedraw_add_test)
