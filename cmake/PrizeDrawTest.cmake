@@ -7,7 +7,8 @@
 # The kind is the test's label. "ctest -L core" runs neither a display server nor a
 # benchmark (their smoke runs are labelled "bench"); ctest without a label runs everything.
 # Every test gets PRIZEDRAW_TEST_DATA (tests/data in the source tree) and
-# PRIZEDRAW_EXE (the built program) through compile definitions.
+# PRIZEDRAW_EXE (the built program) through compile definitions, and links pd_test_text
+# (tests/support/TestText.h).
 function(prizedraw_add_test)
   cmake_parse_arguments(T "" "NAME;KIND;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_KIND)
@@ -17,7 +18,7 @@ function(prizedraw_add_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE pd_root Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE pd_root pd_test_text Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     PRIZEDRAW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRIZEDRAW_EXE="$<TARGET_FILE:prizedraw>")

@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 #include "settings/TextScrambler.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QStringList lines(const QByteArray& bytes)
 {
     return fromLocal8(bytes).split(u8("\r\n"), Qt::SkipEmptyParts);
@@ -51,9 +47,9 @@ private slots:
         QVERIFY(!window.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(
             xdotool({u8("getwindowgeometry"), window}).contains(u8("Geometry: 1366x768")), 5000);
-        QCOMPARE(readFile(event.filePath(u8("peizhi.a"))),
+        QCOMPARE(fileBytes(event.filePath(u8("peizhi.a"))),
                  QByteArray("[zbt]\r\n") + toLocal8(u8("界面大小=全屏\r\n")));
-        QCOMPARE(readFile(event.filePath(u8("title.txt"))), QByteArray());
+        QCOMPARE(fileBytes(event.filePath(u8("title.txt"))), QByteArray());
     }
 
     // The operator's way to change a tier: right-click, "奖项设置", the password window,
@@ -99,7 +95,7 @@ private slots:
         xdotool({u8("mousemove"), u8("439"), u8("242"), u8("click"), u8("1")});
         xdotool({u8("key"), u8("ctrl+a"), u8("2")});
         xdotool({u8("mousemove"), u8("456"), u8("536"), u8("click"), u8("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(fromLocal8(readFile(event.filePath(u8("peizhi.a"))))
+        QTRY_VERIFY_WITH_TIMEOUT(fromLocal8(fileBytes(event.filePath(u8("peizhi.a"))))
                                      .contains(tierDesignName(1) + u8("人数=2")),
                                  5000);
         QTest::qWait(500);
@@ -114,7 +110,7 @@ private slots:
             xdotool({u8("key"), u8("Return")});
             QTest::qWait(300);
             xdotool({u8("key"), u8("Return")});
-            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(event.filePath(u8("抽奖结果.txt")))).size(),
+            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(event.filePath(u8("抽奖结果.txt")))).size(),
                                       draw, 5000);
             QTest::qWait(400);
         }
@@ -166,7 +162,7 @@ private slots:
             xdotool({u8("key"), u8("Return")}); // Start (closes the last fireworks too)
             QTest::qWait(400);
             xdotool({u8("key"), u8("Return")}); // Stop
-            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(event.filePath(u8("抽奖结果.txt")))).size(),
+            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(event.filePath(u8("抽奖结果.txt")))).size(),
                                       draw, 5000);
             QTest::qWait(400); // past the cool-down
         }
@@ -176,12 +172,12 @@ private slots:
         QVERIFY(!program.waitForWindow(u8("信息提示"), 5000).isEmpty());
         xdotool({u8("key"), u8("Return")});
 
-        const QStringList results = lines(readFile(event.filePath(u8("抽奖结果.txt"))));
-        const QStringList picks = lines(readFile(event.filePath(u8("zj.txt"))));
+        const QStringList results = lines(fileBytes(event.filePath(u8("抽奖结果.txt"))));
+        const QStringList picks = lines(fileBytes(event.filePath(u8("zj.txt"))));
         QCOMPARE(results.size(), 2);
         QCOMPARE(picks.size(), 2);
         // The last draw of the tier announces the designated winner, byte for byte.
-        QVERIFY(readFile(event.filePath(u8("抽奖结果.txt")))
+        QVERIFY(fileBytes(event.filePath(u8("抽奖结果.txt")))
                     .endsWith(toLocal8(people[4] + u8("  ------  A\r\n"))));
         QVERIFY(results[0].endsWith(u8("  ------  A")));
         const QString first = results[0].section(u8("  ------  "), 0, 0);

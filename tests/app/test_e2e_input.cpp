@@ -5,6 +5,7 @@
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // xdotool's own sleep keeps the hold's length exact, whatever this process does meanwhile.
 void holdKey(const QString& key, double seconds)
 {
@@ -64,7 +60,7 @@ class TestE2eInput : public QObject
 
     QStringList results() const
     {
-        return fromLocal8(readFile(m_event->filePath(u8("抽奖结果.txt"))))
+        return fromLocal8(fileBytes(m_event->filePath(u8("抽奖结果.txt"))))
             .split(u8("\r\n"), Qt::SkipEmptyParts);
     }
     // Waits out the key or click's effects, then checks how many results it added.
@@ -128,7 +124,7 @@ private slots:
         EXPECT_RESULTS(0, 600);
         clickAt(kButtonX, kButtonY);
         EXPECT_RESULTS(1);
-        QVERIFY(!fromLocal8(readFile(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
+        QVERIFY(!fromLocal8(fileBytes(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }
 
@@ -156,7 +152,7 @@ private slots:
         EXPECT_RESULTS(before, 600);
         clickAt(kButtonX, kLineOverButtonY);
         EXPECT_RESULTS(before + 1);
-        QVERIFY(!fromLocal8(readFile(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
+        QVERIFY(!fromLocal8(fileBytes(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }
 

@@ -2,6 +2,7 @@
 // the whole frame on the screen (its close box within reach), and the main title stands in
 // the middle of the screen.
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,11 +15,6 @@
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 int field(const QString& text, const QString& name)
 {
     const QRegularExpression re(name + u8(":\\s+(-?\\d+)"));

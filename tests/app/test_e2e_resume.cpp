@@ -4,6 +4,7 @@
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDeadlineTimer>
@@ -17,11 +18,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -56,7 +52,7 @@ void drawUntil(const QString& resultsPath, int count)
     xdotool({u8("key"), u8("Return")});
     QTest::qWait(400);
     xdotool({u8("key"), u8("Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(resultsPath)).size(), count, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(resultsPath)).size(), count, 5000);
     QTest::qWait(400); // past the cool-down
 }
 // Answers the program's message boxes with a key until none is left; whether there was one.
@@ -129,7 +125,7 @@ private slots:
             drawUntil(results, 2);
             if (QTest::currentTestFailed())
                 return;
-            earlier = readFile(results);
+            earlier = fileBytes(results);
             first.process.kill(); // SIGKILL: nothing runs after it
             QVERIFY(first.process.waitForFinished());
         }
@@ -153,12 +149,12 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        const QStringList now = lines(readFile(results));
-        const QStringList picks = lines(readFile(event.filePath(u8("zj.txt"))));
+        const QStringList now = lines(fileBytes(results));
+        const QStringList picks = lines(fileBytes(event.filePath(u8("zj.txt"))));
         const QStringList kept = QDir(event.path()).entryList({u8("抽奖结果-*.txt")}, QDir::Files);
         if (goOn) {
             // Both files kept the earlier lines and grew; the new winner is someone else.
-            QVERIFY(readFile(results).startsWith(earlier));
+            QVERIFY(fileBytes(results).startsWith(earlier));
             QVERIFY(!earlierWinners.contains(winnerOf(now[2])));
             QCOMPARE(picks.size(), 3);
             QCOMPARE(picks.mid(0, 2), earlierWinners);
@@ -168,7 +164,7 @@ private slots:
             QVERIFY(now[0].endsWith(u8("  ------  B")));
             QCOMPARE(picks.size(), 1);
             QCOMPARE(kept.size(), 1);
-            QCOMPARE(readFile(event.filePath(kept[0])), earlier);
+            QCOMPARE(fileBytes(event.filePath(kept[0])), earlier);
         }
         QVERIFY(second.process.state() == QProcess::Running);
     }

@@ -6,6 +6,7 @@
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tests/support/WorkbookReader.h"
 #include "tools/photogen/PhotoGenerator.h"
 
@@ -121,11 +122,11 @@ private slots:
             xdotool({u"key"_s, u"Return"_s}); // Start
             QTest::qWait(400);
             xdotool({u"key"_s, u"Return"_s}); // Stop
-            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), expectedLines, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), expectedLines, 5000);
             QTest::qWait(400); // past the cool-down
         };
         drawOnce(1);
-        QCOMPARE(winnerOf(lines(readFile(results))[0]), u"赵一"_s);
+        QCOMPARE(winnerOf(lines(fileBytes(results))[0]), u"赵一"_s);
 
         // Right-click, the fifth entry "导入名单…", the roster's path typed into the dialog, then
         // OK in the confirmation "将生成 2 张名片：钱二、孙三…".
@@ -147,7 +148,7 @@ private slots:
         // Repeats are off: the earlier winner stays out and both draws go to name cards.
         drawOnce(2);
         drawOnce(3);
-        const QStringList drawn = lines(readFile(results));
+        const QStringList drawn = lines(fileBytes(results));
         QStringList cards = {winnerOf(drawn[1]), winnerOf(drawn[2])};
         cards.sort();
         QCOMPARE(cards, (QStringList{u"孙三"_s, u"钱二"_s}));
@@ -156,7 +157,7 @@ private slots:
         chooseMenuEntry(12);
         QVERIFY(!program.waitForWindow(u"确定放弃当前奖项"_s, 5000).isEmpty());
         xdotool({u"key"_s, u"Return"_s});
-        QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), 4, 5000);
 
         // The workbook beside the text: the header and one row per line of the results.
         const QString workbook = event.filePath(u"抽奖结果.xlsx"_s);
@@ -173,7 +174,7 @@ private slots:
         }
         QCOMPARE(rows[4].value(0), QString());
         QCOMPARE(rows[4].value(1), u"(上一个中奖人放弃)"_s);
-        QVERIFY(lines(readFile(results))[3].endsWith(u"(上一个中奖人放弃)"_s));
+        QVERIFY(lines(fileBytes(results))[3].endsWith(u"(上一个中奖人放弃)"_s));
         QVERIFY(program.process.state() == QProcess::Running);
     }
 
@@ -285,14 +286,14 @@ private slots:
             xdotool({u"key"_s, u"Return"_s});
             QTest::qWait(300);
             xdotool({u"key"_s, u"Return"_s});
-            QTRY_COMPARE_WITH_TIMEOUT(lines(readFile(results)).size(), n, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), n, 5000);
             QTest::qWait(400);
         }
         // Nobody is left: the next Start says every photo has been drawn.
         xdotool({u"key"_s, u"Return"_s});
         QVERIFY(!program.waitForWindow(u"提示"_s, 5000).isEmpty());
         QStringList drawn;
-        for (const QString& line : lines(readFile(results)))
+        for (const QString& line : lines(fileBytes(results)))
             drawn << winnerOf(line);
         drawn.sort();
         QStringList everyone{u"Zo\u00EB"_s, u"\uD55C"_s, u"王芳"_s, u"张伟"_s, u"李娜"_s};

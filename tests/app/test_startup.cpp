@@ -5,6 +5,7 @@
 #include "screen/PictureBox.h"
 #include "settings/TextScrambler.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -14,10 +15,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 QString scrambled(const QString& name)
 {
     Random rng;

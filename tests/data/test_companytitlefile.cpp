@@ -1,19 +1,16 @@
 #include "data/CompanyTitleFile.h"
 
 #include "data/Text.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using pd::test::fileBytes;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 bool putFile(const QString& path, const QByteArray& bytes)
 {

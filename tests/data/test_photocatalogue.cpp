@@ -2,6 +2,7 @@
 
 #include "data/Text.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using pd::test::fileBytes;
+
 namespace {
 
 const QByteArray kZhangSanGbk("\xd5\xc5\xc8\xfd");
 const QByteArray kLiSiGbk("\xc0\xee\xcb\xc4");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Creates a file (or, for a name ending in "/", a folder) under its raw byte name, as an
 // archive unpacked from Windows leaves it.

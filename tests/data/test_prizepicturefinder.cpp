@@ -2,17 +2,16 @@
 // nowhere, and the file of the same name inside the event folder stands in.
 #include "data/PrizePictureFinder.h"
 
+#include "tests/support/TestText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using pd::test::u8;
 
+namespace {
 void touch(const QString& path)
 {
     QDir().mkpath(path.section(u'/', 0, -2));

@@ -1,6 +1,7 @@
 #include "data/ProfileFile.h"
 
 #include "data/Text.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,17 +11,13 @@
 
 #include <random>
 
+using pd::test::fileBytes;
+
 namespace {
 
 QByteArray gbk(const char16_t* text)
 {
     return pd::toLocal8(QStringView(text));
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void putFile(const QString& path, const QByteArray& bytes)

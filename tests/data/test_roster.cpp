@@ -6,6 +6,7 @@
 #include "data/Roster.h"
 
 #include "data/Text.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +57,7 @@ QByteArray zipOf(const QString& path, const Parts& parts)
     }
     if (zip_close(zip) != 0)
         return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return pd::test::fileBytes(path);
 }
 
 // A workbook by hand: its first sheet is "xl/worksheets/名单.xml" (found through the
@@ -128,8 +128,7 @@ QByteArray libraryWorkbook(const QString& path, const QList<QStringList>& rows)
     }
     if (workbook_close(book) != LXW_NO_ERROR)
         return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return pd::test::fileBytes(path);
 }
 
 QByteArray utf16le(const QString& text)

@@ -1,6 +1,7 @@
 #include "data/SettingsFile.h"
 
 #include "data/Text.h"
+#include "tests/support/TestText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,15 +12,11 @@
 
 #include <cstdio>
 
+using pd::test::fileBytes;
+
 namespace {
 
 const QString kFixture = QStringLiteral(PRIZEDRAW_TEST_DATA "/settings/windows-made.a");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

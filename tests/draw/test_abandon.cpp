@@ -6,6 +6,7 @@
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QTest>
@@ -14,11 +15,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 const QString kAbandonLine = QString(24, u' ') + u8("(上一个中奖人放弃)\r\n");
 
 // An event of one tier "一等奖" of three winners and five participants, the tier chosen.

@@ -11,6 +11,7 @@
 #include "screen/PictureBox.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -23,11 +24,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 const QString kClosed = u8("没有本奖项或本奖项已经抽取完毕！");
 const QString kNoTier = u8("您没有选择任何奖项，请选择！");
 const QString kTierDone = u8("本奖项抽取完毕");

@@ -11,6 +11,7 @@
 #include "settings/TextScrambler.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QSet>
@@ -20,11 +21,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 const QString kAbandon = QString(24, u' ') + u8("(上一个中奖人放弃)\r\n");
 const QByteArray kEarlierPicks = toLocal8(u8("甲\r\n乙\r\n丁\r\n"));
 

@@ -4,6 +4,7 @@
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QImage screenshot(const QString& path)
 {
     runTool(QStringLiteral("import"), {u8("-window"), u8("root"), path});

@@ -2,6 +2,7 @@
 #include "media/FireworksMovies.h"
 #include "media/ui/MovieHost.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/support/TestText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,15 +13,7 @@
 
 #include <memory>
 
-namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using pd::test::fileBytes;
 
 class TestMovieHost : public QObject
 {

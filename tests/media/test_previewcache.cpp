@@ -8,6 +8,7 @@
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -26,11 +27,6 @@ using namespace pd::test;
 using Status = PreviewCache::Status;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // A participant photo the size of a small camera picture.
 QByteArray photo(const QString& name, quint32 seed, bool preview)
 {

@@ -2,6 +2,8 @@
 // the font dialog, the open-file dialog's filter, and Chinese texts on the standard buttons.
 #include "platform/qt/QtPlatform.h"
 
+#include "tests/support/TestText.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -18,13 +20,9 @@
 #include <QTimer>
 
 using namespace pd;
+using pd::test::u8;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // Runs the action on the next modal window once it is shown; gives up after 5 s.
 void onModal(std::function<void(QWidget*)> action)
 {

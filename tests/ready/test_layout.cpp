@@ -8,6 +8,7 @@
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // Where a label's text is drawn, in window pixels: the text painted as the label paints it
 // (aligned in the label's rectangle) on a canvas with room all round, and its ink measured.
 QRect inkOf(const QLabel* label)

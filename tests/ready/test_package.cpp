@@ -2,6 +2,8 @@
 // the program, an empty photo folder, the guide and a launcher; the unpacked program starts in
 // the X server of the test command and makes that folder its event folder, and the launcher
 // starts it there from anywhere.
+#include "tests/support/TestText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,12 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using pd::test::u8;
 
+namespace {
 bool run(const QString& program, const QStringList& args, const QString& dir = {})
 {
     QProcess p;

@@ -8,6 +8,7 @@
 #include "media/ui/FireworksOverlay.h"
 #include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,11 +27,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 bool waitForFile(const QString& path, int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,11 +15,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 QByteArray jpegBytes(const QColor& colour)
 {
     QImage image(64, 48, QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include "screen/PictureBox.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,11 +18,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 struct Shown
 {
     bool opened = false;

@@ -7,6 +7,7 @@
 #include "screen/PictureBox.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -17,11 +18,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // Press at a point of the widget, move the mouse by delta in two steps, release there. The
 // events go to the pressed widget, as the mouse grab of a real press would send them.
 void dragBy(QWidget* pressed, QPoint delta, QPoint at = {2, 2})

@@ -7,6 +7,7 @@
 #include "screen/PictureBox.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -19,13 +20,6 @@
 
 using namespace pd;
 using namespace pd::test;
-
-namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-} // namespace
 
 class TestMainScreen : public QObject
 {

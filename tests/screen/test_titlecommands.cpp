@@ -5,6 +5,7 @@
 #include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@
 
 using namespace pd;
 using namespace pd::test;
-
-namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-} // namespace
 
 class TestTitleCommands : public QObject
 {
@@ -65,8 +53,9 @@ private slots:
         QCOMPARE(shell.screen().透明标签_主标题->text(), u8("新公司€"));
         QCOMPARE(shell.session().settings.readKey(u"zbt", u"zbt"), u8("新公司€"));
         // The whole old content is replaced, with no line end; a missing file stays missing.
-        QCOMPARE(fileBytes(titleFile),
-                 titleFileExists ? toLocal8(u8("新公司€")) : QByteArray("<missing>"));
+        QCOMPARE(QFile::exists(titleFile), titleFileExists);
+        if (titleFileExists)
+            QCOMPARE(fileBytes(titleFile), toLocal8(u8("新公司€")));
     }
 
     void cancelledTitlesChangeNothing()

@@ -8,6 +8,7 @@
 #include "settings/TextScrambler.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,13 +21,9 @@
 #include <QTimer>
 
 using namespace pd;
+using pd::test::u8;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 // A settings folder, the scripted dialogs and a panel for the gate to show.
 struct Gate
 {

@@ -6,6 +6,7 @@
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "tests/support/TestEvent.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,11 +21,6 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class FakeCelebration final : public Celebration
 {
 public:

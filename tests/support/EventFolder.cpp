@@ -3,6 +3,7 @@
 #include "data/Text.h"
 #include "draw/ResultsLog.h"
 #include "tests/support/ProgramUnderX.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDeadlineTimer>
@@ -59,7 +60,7 @@ void EventFolder::writeFile(const QString& name, const QByteArray& bytes)
 
 QByteArray EventFolder::readFile(const QString& name) const
 {
-    return pd::test::readFile(filePath(name));
+    return fileBytes(filePath(name));
 }
 
 QStringList EventFolder::resultLines() const

@@ -28,12 +28,6 @@ bool copyProgramInto(const QString& folder)
     return QFile::copy(QStringLiteral(PRIZEDRAW_EXE), folder + QStringLiteral("/prizedraw"));
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 Compositor::Compositor(bool wanted)
 {
     if (!wanted)

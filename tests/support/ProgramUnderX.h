@@ -12,8 +12,6 @@ QString runTool(const QString& program, const QStringList& args, int timeoutMs =
 QString xdotool(const QStringList& args);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
-// A file's bytes as the program left them; empty when it cannot be read.
-QByteArray readFile(const QString& path);
 
 // A compositing manager (xcompmgr) running while this lives, when asked for one.
 class Compositor

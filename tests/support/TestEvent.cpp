@@ -1,6 +1,7 @@
 #include "tests/support/TestEvent.h"
 
 #include "data/Text.h"
+#include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
@@ -32,8 +33,7 @@ void TestEvent::writeFile(const QString& name, const QByteArray& bytes)
 
 QByteArray TestEvent::readFile(const QString& name) const
 {
-    QFile file(path(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fileBytes(path(name));
 }
 
 void TestEvent::addPhotos(const QStringList& names)
