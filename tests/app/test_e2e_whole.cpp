@@ -21,14 +21,6 @@ using namespace pd::test;
 
 namespace {
 
-QStringList people(int count)
-{
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << u"员工%1"_s.arg(i);
-    return names;
-}
-
 // A tier "A" of count winners, repeats off, no fireworks unless asked.
 Keys tierA(int count, bool fireworks = false)
 {
@@ -83,7 +75,7 @@ private slots:
     {
         EventFolder event;
         QVERIFY(event.isValid());
-        const QStringList everyone = people(16);
+        const QStringList everyone = staffNames(16);
         event.addPhotos(everyone);
         Random rng;
         Keys keys = tierA(10);
@@ -174,7 +166,7 @@ private slots:
         QFETCH(bool, exitBox);
         EventFolder event;
         QVERIFY(event.isValid());
-        event.addPhotos(people(6));
+        event.addPhotos(staffNames(6));
         event.writeSettings(tierA(3));
         {
             ProgramUnderX rehearsal(event.path());
@@ -218,7 +210,7 @@ private slots:
     {
         EventFolder event;
         QVERIFY(event.isValid());
-        event.addPhotos(people(4));
+        event.addPhotos(staffNames(4));
         event.writeSettings(tierA(2));
         ProgramUnderX first(event.path());
         const QString window = first.waitForWindow(u"现场抽奖"_s);
@@ -253,7 +245,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             EventFolder event;
             QVERIFY(event.isValid());
-            event.addPhotos(people(200), QSize(60, 80));
+            event.addPhotos(staffNames(200), QSize(60, 80));
             event.writeSettings(tierA(3));
             ProgramUnderX program(event.path());
             const QString window = program.waitForWindow(u"现场抽奖"_s);
@@ -274,7 +266,7 @@ private slots:
             QSKIP("needs to mount a tmpfs (root)");
         EventFolder event(disk.path());
         QVERIFY(event.isValid());
-        event.addPhotos(people(3));
+        event.addPhotos(staffNames(3));
         event.writeSettings(tierA(3));
         ProgramUnderX program(event.path());
         const QString window = program.waitForWindow(u"现场抽奖"_s);
@@ -282,18 +274,7 @@ private slots:
         disk.fill();
         const QByteArray settings = event.readFile(u"peizhi.a"_s);
 
-        chooseMenuEntry(window, u"奖项设置"_s);
-        QString gate;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(gate = xdotool({u"getactivewindow"_s})).isEmpty() && gate != window, 5000);
-        QTest::qWait(300);
-        // No password: "进入设置" (at 80, 80 in the window) opens the panel.
-        xdotool({u"mousemove"_s, u"--window"_s, gate, u"116"_s, u"96"_s, u"click"_s, u"1"_s});
-        QTest::qWait(500);
-        // The first tier's count box, then Save, in the panel at (328, 176).
-        xdotool({u"mousemove"_s, u"439"_s, u"242"_s, u"click"_s, u"1"_s});
-        xdotool({u"key"_s, u"ctrl+a"_s, u"5"_s});
-        xdotool({u"mousemove"_s, u"456"_s, u"536"_s, u"click"_s, u"1"_s});
+        QVERIFY2(saveFirstTierCount(window, 5), "no password window");
         QVERIFY2(!waitForBox(program, u"提示"_s).isEmpty(), "Save reported nothing");
         QVERIFY(waitForBox(program, u"信息"_s, 500).isEmpty()); // never "设置完毕"
         QCOMPARE(event.readFile(u"peizhi.a"_s), settings);
@@ -307,7 +288,7 @@ private slots:
     {
         EventFolder event;
         QVERIFY(event.isValid());
-        event.addPhotos(people(3));
+        event.addPhotos(staffNames(3));
         event.writeSettings(tierA(3));
         QDir().mkpath(event.filePath(u"empty"_s));
         QProcessEnvironment desktop;
@@ -334,12 +315,7 @@ private slots:
 
     // A box opened during the fireworks (Esc: the exit box) is seen at once: the fireworks,
     // which stand above every managed window, close; with or without a compositor.
-    void boxDuringTheFireworks_data()
-    {
-        QTest::addColumn<bool>("compositor");
-        QTest::newRow("no compositor") << false;
-        QTest::newRow("compositor") << true;
-    }
+    void boxDuringTheFireworks_data() { addCompositorRows(); }
     void boxDuringTheFireworks()
     {
         QFETCH(bool, compositor);
@@ -347,7 +323,7 @@ private slots:
         QCOMPARE(composer.isRunning(), compositor);
         EventFolder event;
         QVERIFY(event.isValid());
-        event.addPhotos(people(3));
+        event.addPhotos(staffNames(3));
         event.writeSettings(tierA(3, true));
         ProgramUnderX program(event.path());
         const QString window = program.waitForWindow(u"现场抽奖"_s);

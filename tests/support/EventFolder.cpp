@@ -35,14 +35,19 @@ EventFolder::EventFolder(const QString& folder) : m_path(folder)
     m_valid = copyProgramInto(m_path);
 }
 
-void EventFolder::addPhotos(const QStringList& names, QSize size)
+void EventFolder::addPhotos(const QStringList& names, QSize size, quint32 firstSeed)
+{
+    quint32 seed = firstSeed;
+    for (const QString& name : names)
+        addPhoto(name, seed++, size);
+}
+
+void EventFolder::addPhoto(const QString& name, quint32 seed, QSize size)
 {
     PhotoOptions options;
     options.size = size;
-    quint32 seed = 1;
-    for (const QString& name : names)
-        writeFile(QStringLiteral("photo/") + name + QStringLiteral(".jpg"),
-                  makePhoto(name, seed++, options));
+    writeFile(QStringLiteral("photo/") + name + QStringLiteral(".jpg"),
+              makePhoto(name, seed, options));
 }
 
 void EventFolder::writeSettings(const Keys& zbt)
@@ -93,6 +98,14 @@ void SmallDisk::fill() const
     }
     while (filler.write("x", 1) == 1) {
     }
+}
+
+QStringList staffNames(int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QStringLiteral("员工%1").arg(i);
+    return names;
 }
 
 QStringList resultLines(const QByteArray& bytes)
@@ -150,6 +163,31 @@ void chooseMenuEntry(const QString& window, const QString& entry)
         keys << QStringLiteral("Down");
     keys << QStringLiteral("Return");
     xdotool(keys);
+}
+
+bool saveFirstTierCount(const QString& window, int count)
+{
+    chooseMenuEntry(window, QStringLiteral("奖项设置"));
+    QString gate;
+    QDeadlineTimer deadline(5000);
+    while ((gate = xdotool({QStringLiteral("getactivewindow")})).isEmpty() || gate == window) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    QTest::qWait(300);
+    // "进入设置" (at 80, 80 in the window) with an empty password box opens the panel.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), gate, QStringLiteral("116"),
+             QStringLiteral("96"), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    // The first tier's count box, then Save, in the panel at (328, 176) (its group at 2, 22).
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("439"), QStringLiteral("242"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QString::number(count)});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("456"), QStringLiteral("536"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    return true;
 }
 
 QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs)

@@ -33,8 +33,10 @@ public:
     QString path() const { return m_path; }
     QString filePath(const QString& name) const { return m_path + u'/' + name; }
 
-    // Small generated photos "<name>.jpg" in photo/, each with its embedded preview.
-    void addPhotos(const QStringList& names, QSize size = QSize(150, 190));
+    // Small generated photos "<name>.jpg" in photo/, each with its embedded preview, their
+    // seeds counting up from firstSeed.
+    void addPhotos(const QStringList& names, QSize size = QSize(150, 190), quint32 firstSeed = 1);
+    void addPhoto(const QString& name, quint32 seed, QSize size = QSize(150, 190));
     // A settings file of section "zbt" with these keys.
     void writeSettings(const Keys& zbt);
     void writeFile(const QString& name, const QByteArray& bytes);
@@ -69,6 +71,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// "员工1" to "员工<count>".
+QStringList staffNames(int count);
+
 // The lines of a results file (GB18030, CR LF), blank ones left out.
 QStringList resultLines(const QByteArray& bytes);
 // The winner of a results line, as the program reads it.
@@ -82,6 +87,10 @@ bool drawUntil(const EventFolder& event, int count);
 // Opens the context menu on the screen's background and runs one of its entries (a top
 // entry, by its text).
 void chooseMenuEntry(const QString& window, const QString& entry);
+// Through the menu's "奖项设置" and the password window (no password set) into the settings
+// panel, where the first tier's winner count is typed and Save pressed; false when the
+// password window did not come.
+bool saveFirstTierCount(const QString& window, int count);
 // The id of a visible window of the program whose title holds caption; empty after the
 // time-out.
 QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs = 8000);

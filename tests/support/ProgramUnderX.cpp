@@ -28,6 +28,13 @@ bool copyProgramInto(const QString& folder)
     return QFile::copy(QStringLiteral(PRIZEDRAW_EXE), folder + QStringLiteral("/prizedraw"));
 }
 
+void addCompositorRows()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("compositor") << true;
+}
+
 Compositor::Compositor(bool wanted)
 {
     if (!wanted)

@@ -13,6 +13,10 @@ QString xdotool(const QStringList& args);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
 
+// The rows "no compositor" and "compositor" of a bool column "compositor", for a _data()
+// slot whose test runs once with a Compositor and once without.
+void addCompositorRows();
+
 // A compositing manager (xcompmgr) running while this lives, when asked for one.
 class Compositor
 {
