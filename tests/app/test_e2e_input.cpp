@@ -4,15 +4,12 @@
 // compositor. One program runs the whole event; each case counts the results it adds.
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
+#include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
 #include "tests/support/TestText.h"
-#include "tools/photogen/PhotoGenerator.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -58,11 +55,7 @@ class TestE2eInput : public QObject
 {
     Q_OBJECT
 
-    QStringList results() const
-    {
-        return fromLocal8(fileBytes(m_event->filePath(u8("抽奖结果.txt"))))
-            .split(u8("\r\n"), Qt::SkipEmptyParts);
-    }
+    QStringList results() const { return m_event->resultLines(); }
     // Waits out the key or click's effects, then checks how many results it added.
     void expectResults(int total, int settleMs = 700)
     {
@@ -79,34 +72,20 @@ private slots:
             QSKIP("needs an X server (test.sh starts one)");
         if (runTool(u8("sh"), {u8("-c"), u8("command -v xdotool")}).isEmpty())
             QSKIP("needs xdotool");
-        m_event = std::make_unique<QTemporaryDir>();
-        QVERIFY(copyProgramInto(m_event->path()));
-        QDir().mkpath(m_event->filePath(u8("photo")));
-        PhotoOptions options;
-        options.size = QSize(150, 190);
-        for (int i = 1; i <= 30; ++i) {
-            const QString name = u8("员工%1").arg(i);
-            QFile photo(m_event->filePath(u8("photo/") + name + u8(".jpg")));
-            QVERIFY(photo.open(QIODevice::WriteOnly));
-            photo.write(makePhoto(name, quint32(i), options));
-        }
+        m_event = std::make_unique<EventFolder>();
+        QVERIFY(m_event->isValid());
+        m_event->addPhotos(staffNames(30));
         // One tier of 30 winners, repeats off, fireworks on: a held key that drew twice would
         // show as an extra line, and the overlay is open after every Stop.
-        QFile settings(m_event->filePath(u8("peizhi.a")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[zbt]\r\n" + toLocal8(tierDesignName(1)) + "=A\r\n"
-                       + toLocal8(tierDesignName(1) + u8("人数")) + "=30\r\n"
-                       + toLocal8(u8("是否允许重复=假\r\n")));
-        settings.close();
+        m_event->writeSettings({{tierDesignName(1), u8("A")},
+                                {tierDesignName(1) + u8("人数"), u8("30")},
+                                {u8("是否允许重复"), u8("假")}});
 
         m_program = std::make_unique<ProgramUnderX>(m_event->path());
         QVERIFY(m_program->process.waitForStarted());
         m_window = m_program->waitForWindow(u8("现场抽奖"));
         QVERIFY(!m_window.isEmpty());
-        xdotool({u8("windowactivate"), u8("--sync"), m_window});
-        clickAt(kChooserX, kChooserY);
-        xdotool({u8("type"), u8("A")});
-        QTest::qWait(300);
+        chooseTier(m_window, u8("A"));
     }
 
     void cleanupTestCase()
@@ -124,7 +103,7 @@ private slots:
         EXPECT_RESULTS(0, 600);
         clickAt(kButtonX, kButtonY);
         EXPECT_RESULTS(1);
-        QVERIFY(!fromLocal8(fileBytes(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
+        QVERIFY(!fromLocal8(m_event->readFile(u8("peizhi.a"))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }
 
@@ -152,7 +131,7 @@ private slots:
         EXPECT_RESULTS(before, 600);
         clickAt(kButtonX, kLineOverButtonY);
         EXPECT_RESULTS(before + 1);
-        QVERIFY(!fromLocal8(fileBytes(m_event->filePath(u8("peizhi.a")))).contains(u8("透明标签_恭喜")));
+        QVERIFY(!fromLocal8(m_event->readFile(u8("peizhi.a"))).contains(u8("透明标签_恭喜")));
         QTest::qWait(3600); // the fireworks end
     }
 
@@ -212,12 +191,7 @@ private slots:
 
     // The fireworks never take a click: during the four seconds after a Stop the button
     // starts and stops the next draw, with and without a compositor.
-    void clicksPassTheFireworks_data()
-    {
-        QTest::addColumn<bool>("compositor");
-        QTest::newRow("no compositor") << false;
-        QTest::newRow("compositor") << true;
-    }
+    void clicksPassTheFireworks_data() { addCompositorRows(); }
     void clicksPassTheFireworks()
     {
         QFETCH(bool, compositor);
@@ -236,7 +210,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_event;
+    std::unique_ptr<EventFolder> m_event;
     std::unique_ptr<ProgramUnderX> m_program;
     QString m_window;
 };

@@ -1,13 +1,12 @@
 // The screen as the room sees it, in a real X server with a window manager: window mode shows
 // the whole frame on the screen (its close box within reach), and the main title stands in
 // the middle of the screen.
+#include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
 #include "tests/support/TestText.h"
 
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -31,18 +30,11 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X server (test.sh starts one)");
-        m_event = std::make_unique<QTemporaryDir>();
-        QVERIFY(copyProgramInto(m_event->path()));
+        m_event = std::make_unique<EventFolder>();
+        QVERIFY(m_event->isValid());
         // Window mode, and a company title saved as UTF-8 by a Linux editor.
-        QFile settings(m_event->filePath(u8("peizhi.a")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write(QByteArray("[zbt]\r\n") + QByteArray::fromHex("bde7c3e6b4f3d0a13d") // 界面大小=
-                       + QByteArray::fromHex("b4b0bfda") + "\r\n");                        // 窗口
-        settings.close();
-        QFile title(m_event->filePath(u8("cjini.txt")));
-        QVERIFY(title.open(QIODevice::WriteOnly));
-        title.write(u8("星光科技年会").toUtf8());
-        title.close();
+        m_event->writeSettings({{u8("界面大小"), u8("窗口")}});
+        m_event->writeFile(u8("cjini.txt"), u8("星光科技年会").toUtf8());
 
         m_program = std::make_unique<ProgramUnderX>(m_event->path());
         QVERIFY(m_program->process.waitForStarted());
@@ -101,7 +93,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_event;
+    std::unique_ptr<EventFolder> m_event;
     std::unique_ptr<ProgramUnderX> m_program;
     QString m_window;
 };

@@ -3,12 +3,10 @@
 // (repeats are off), an abandon through the menu; then the results text and its workbook read
 // back. And a roster of a million people whose reading is cancelled in its progress dialog,
 // an import, and "撤销上次导入" after the program was started again.
-#include "data/Text.h"
 #include "draw/PrizeTier.h"
+#include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
-#include "tests/support/TestText.h"
 #include "tests/support/WorkbookReader.h"
-#include "tools/photogen/PhotoGenerator.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,33 +20,11 @@ using namespace pd::test;
 
 namespace {
 
-QStringList lines(const QByteArray& bytes)
-{
-    return fromLocal8(bytes).split(u"\r\n"_s, Qt::SkipEmptyParts);
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QString winnerOf(const QString& line)
-{
-    return line.section(u"  ------  "_s, 0, 0);
-}
-
-// Right-click on the window's background and the menu's entry at this place (1 is the first).
-void chooseMenuEntry(int place)
-{
-    xdotool({u"mousemove"_s, u"100"_s, u"300"_s, u"click"_s, u"3"_s});
-    QTest::qWait(500);
-    QStringList keys = {u"key"_s};
-    for (int i = 0; i < place; ++i)
-        keys << u"Down"_s;
-    keys << u"Return"_s;
-    xdotool(keys);
 }
 
 // Types a roster's path into the open-file dialog that the import opens, and presses Return
@@ -92,16 +68,12 @@ private slots:
 
     void importedNameCardsWinAndTheWorkbookFollows()
     {
-        QTemporaryDir event;
-        QVERIFY(copyProgramInto(event.path()));
-        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
-        PhotoOptions options;
-        options.size = QSize(150, 190);
-        writeBytes(event.filePath(u"photo/赵一.jpg"_s), makePhoto(u"赵一"_s, 3, options));
-        writeBytes(event.filePath(u"peizhi.a"_s), "[zbt]\r\n" + toLocal8(tierDesignName(1)) +
-                                                      "=A\r\n" +
-                                                      toLocal8(tierDesignName(1) + u"人数"_s) +
-                                                      "=3\r\n" + toLocal8(u"禁用特效=真\r\n"_s));
+        EventFolder event;
+        QVERIFY(event.isValid());
+        event.addPhoto(u"赵一"_s, 3);
+        event.writeSettings({{tierDesignName(1), u"A"_s},
+                             {tierDesignName(1) + u"人数"_s, u"3"_s},
+                             {u"禁用特效"_s, u"真"_s}});
         // The roster lies outside the event folder, under a plain path the dialog is typed.
         QTemporaryDir outside;
         const QString roster = outside.filePath(u"roster.csv"_s);
@@ -112,25 +84,13 @@ private slots:
         QVERIFY(program.process.waitForStarted());
         const QString window = program.waitForWindow(u"现场抽奖"_s);
         QVERIFY(!window.isEmpty());
-        xdotool({u"windowactivate"_s, u"--sync"_s, window});
-        xdotool({u"mousemove"_s, u"220"_s, u"709"_s, u"click"_s, u"1"_s});
-        xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"A"_s});
-        QTest::qWait(300);
+        chooseTier(window, u"A"_s);
+        QVERIFY(drawUntil(event, 1));
+        QCOMPARE(winnerOf(event.resultLines()[0]), u"赵一"_s);
 
-        const QString results = event.filePath(u"抽奖结果.txt"_s);
-        const auto drawOnce = [&](int expectedLines) {
-            xdotool({u"key"_s, u"Return"_s}); // Start
-            QTest::qWait(400);
-            xdotool({u"key"_s, u"Return"_s}); // Stop
-            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), expectedLines, 5000);
-            QTest::qWait(400); // past the cool-down
-        };
-        drawOnce(1);
-        QCOMPARE(winnerOf(lines(fileBytes(results))[0]), u"赵一"_s);
-
-        // Right-click, the fifth entry "导入名单…", the roster's path typed into the dialog, then
-        // OK in the confirmation "将生成 2 张名片：钱二、孙三…".
-        chooseMenuEntry(5);
+        // Right-click, "导入名单…", the roster's path typed into the dialog, then OK in the
+        // confirmation "将生成 2 张名片：钱二、孙三…".
+        chooseMenuEntry(window, u"导入名单…"_s);
         QVERIFY(!openRoster(program, window, roster, u"导入名单"_s).isEmpty());
         QTest::qWait(300);
         QVERIFY(!QFile::exists(event.filePath(u"photo/孙三.jpg"_s)));
@@ -146,18 +106,18 @@ private slots:
         QTest::qWait(300);
 
         // Repeats are off: the earlier winner stays out and both draws go to name cards.
-        drawOnce(2);
-        drawOnce(3);
-        const QStringList drawn = lines(fileBytes(results));
+        QVERIFY(drawUntil(event, 2));
+        QVERIFY(drawUntil(event, 3));
+        const QStringList drawn = event.resultLines();
         QStringList cards = {winnerOf(drawn[1]), winnerOf(drawn[2])};
         cards.sort();
         QCOMPARE(cards, (QStringList{u"孙三"_s, u"钱二"_s}));
 
-        // Abandon the last winner: the twelfth entry, then OK in the confirmation.
-        chooseMenuEntry(12);
+        // Abandon the last winner, then OK in the confirmation.
+        chooseMenuEntry(window, u"放弃当前中奖人"_s);
         QVERIFY(!program.waitForWindow(u"确定放弃当前奖项"_s, 5000).isEmpty());
         xdotool({u"key"_s, u"Return"_s});
-        QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(event.resultLines().size(), 4, 5000);
 
         // The workbook beside the text: the header and one row per line of the results.
         const QString workbook = event.filePath(u"抽奖结果.xlsx"_s);
@@ -174,7 +134,7 @@ private slots:
         }
         QCOMPARE(rows[4].value(0), QString());
         QCOMPARE(rows[4].value(1), u"(上一个中奖人放弃)"_s);
-        QVERIFY(lines(fileBytes(results))[3].endsWith(u"(上一个中奖人放弃)"_s));
+        QVERIFY(event.resultLines()[3].endsWith(u"(上一个中奖人放弃)"_s));
         QVERIFY(program.process.state() == QProcess::Running);
     }
 
@@ -183,12 +143,9 @@ private slots:
     // and started again, and "撤销上次导入" removes the cards it made.
     void readingIsCancelledAndAnImportUndoneAfterARestart()
     {
-        QTemporaryDir event;
-        QVERIFY(copyProgramInto(event.path()));
-        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
-        PhotoOptions options;
-        options.size = QSize(150, 190);
-        writeBytes(event.filePath(u"photo/赵一.jpg"_s), makePhoto(u"赵一"_s, 3, options));
+        EventFolder event;
+        QVERIFY(event.isValid());
+        event.addPhoto(u"赵一"_s, 3);
         QTemporaryDir outside;
         const QString million = outside.filePath(u"million.csv"_s);
         QByteArray lines = "name\n";
@@ -203,8 +160,7 @@ private slots:
             QVERIFY(program.process.waitForStarted());
             const QString window = program.waitForWindow(u"现场抽奖"_s);
             QVERIFY(!window.isEmpty());
-            xdotool({u"windowactivate"_s, u"--sync"_s, window});
-            chooseMenuEntry(5);
+            chooseMenuEntry(window, u"导入名单…"_s);
             const QString reading = openRoster(program, window, million, u"读取名单"_s);
             QVERIFY(!reading.isEmpty());
             xdotool({u"windowactivate"_s, u"--sync"_s, reading});
@@ -215,8 +171,7 @@ private slots:
             QVERIFY(program.waitForWindow(u"导入名单"_s, 500).isEmpty());
             QCOMPARE(photoFiles(event.path()), QStringList{u"赵一.jpg"_s});
 
-            xdotool({u"windowactivate"_s, u"--sync"_s, window});
-            chooseMenuEntry(5);
+            chooseMenuEntry(window, u"导入名单…"_s);
             QVERIFY(!openRoster(program, window, roster, u"导入名单"_s).isEmpty());
             QTest::qWait(300);
             xdotool({u"key"_s, u"Return"_s}); // OK: make the two cards
@@ -228,9 +183,8 @@ private slots:
         QVERIFY(again.process.waitForStarted());
         const QString window = again.waitForWindow(u"现场抽奖"_s);
         QVERIFY(!window.isEmpty());
-        xdotool({u"windowactivate"_s, u"--sync"_s, window});
         QTest::qWait(300);
-        chooseMenuEntry(6); // 撤销上次导入
+        chooseMenuEntry(window, u"撤销上次导入"_s);
         QVERIFY(!again.waitForWindow(u"撤销上次导入"_s, 5000).isEmpty());
         QCOMPARE(photoFiles(event.path()), QStringList{u"赵一.jpg"_s});
         xdotool({u"key"_s, u"Return"_s});
@@ -243,31 +197,27 @@ private slots:
     // second entry), and with repeats off every person wins once.
     void photosFromAMacAndAnHrExport()
     {
-        QTemporaryDir event;
-        QVERIFY(copyProgramInto(event.path()));
-        QVERIFY(QDir().mkpath(event.filePath(u"photo"_s)));
-        PhotoOptions options;
-        options.size = QSize(120, 150);
-        const QByteArrayList files = {"Zoe\xCC\x88.jpg", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB.jpg",
-                                      "王芳.jpg", "张伟.jpg"};
-        quint32 seed = 1;
-        for (const QByteArray& file : files)
-            writeBytes(event.filePath(u"photo/"_s) + QFile::decodeName(file),
-                       makePhoto(QFile::decodeName(file).section(u'.', 0, 0), seed++, options));
-        writeBytes(event.filePath(u"peizhi.a"_s),
-                   "[zbt]\r\n" + toLocal8(tierDesignName(1)) + "=A\r\n" +
-                       toLocal8(tierDesignName(1) + u"人数"_s) + "=9\r\n" +
-                       toLocal8(u"是否允许重复=假\r\n禁用特效=真\r\n"_s));
-        writeBytes(event.filePath(u"hr.csv"_s),
-                   u"2026年度年会参会人员名单,,,\r\n序号,工号,姓名,部门\r\n1,1001,Zo\u00EB,销售部\r\n"
-                   "2,1002,\uD55C,研发部\r\n3,1003,王\u3000芳,财务部\r\n4,1004,张伟,销售部\r\n"
-                   "5,1005,张伟,研发部\r\n6,1006,李娜,市场部\r\n"_s.toUtf8());
+        EventFolder event;
+        QVERIFY(event.isValid());
+        // Zoë and 한 with their letters decomposed, as a Mac names files.
+        event.addPhotos({QFile::decodeName("Zoe\xCC\x88"),
+                         QFile::decodeName("\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"), u"王芳"_s,
+                         u"张伟"_s},
+                        QSize(120, 150));
+        event.writeSettings({{tierDesignName(1), u"A"_s},
+                             {tierDesignName(1) + u"人数"_s, u"9"_s},
+                             {u"是否允许重复"_s, u"假"_s},
+                             {u"禁用特效"_s, u"真"_s}});
+        event.writeFile(
+            u"hr.csv"_s,
+            u"2026年度年会参会人员名单,,,\r\n序号,工号,姓名,部门\r\n1,1001,Zo\u00EB,销售部\r\n"
+            "2,1002,\uD55C,研发部\r\n3,1003,王\u3000芳,财务部\r\n4,1004,张伟,销售部\r\n"
+            "5,1005,张伟,研发部\r\n6,1006,李娜,市场部\r\n"_s.toUtf8());
 
         ProgramUnderX program(event.path());
         const QString window = program.waitForWindow(u"现场抽奖"_s);
         QVERIFY(!window.isEmpty());
-        xdotool({u"windowactivate"_s, u"--sync"_s, window});
-        chooseMenuEntry(5);
+        chooseMenuEntry(window, u"导入名单…"_s);
         QVERIFY(!openRoster(program, window, event.filePath(u"hr.csv"_s), u"导入名单"_s).isEmpty());
         QTest::qWait(300);
         xdotool({u"key"_s, u"Return"_s}); // OK: make the one card
@@ -277,23 +227,14 @@ private slots:
         xdotool({u"key"_s, u"Return"_s}); // the summary
         QTest::qWait(300);
 
-        xdotool({u"windowactivate"_s, u"--sync"_s, window});
-        xdotool({u"mousemove"_s, u"220"_s, u"709"_s, u"click"_s, u"1"_s});
-        xdotool({u"type"_s, u"A"_s});
-        QTest::qWait(300);
-        const QString results = event.filePath(u"抽奖结果.txt"_s);
-        for (int n = 1; n <= 5; ++n) {
-            xdotool({u"key"_s, u"Return"_s});
-            QTest::qWait(300);
-            xdotool({u"key"_s, u"Return"_s});
-            QTRY_COMPARE_WITH_TIMEOUT(lines(fileBytes(results)).size(), n, 5000);
-            QTest::qWait(400);
-        }
+        chooseTier(window, u"A"_s);
+        for (int n = 1; n <= 5; ++n)
+            QVERIFY(drawUntil(event, n));
         // Nobody is left: the next Start says every photo has been drawn.
         xdotool({u"key"_s, u"Return"_s});
         QVERIFY(!program.waitForWindow(u"提示"_s, 5000).isEmpty());
         QStringList drawn;
-        for (const QString& line : lines(fileBytes(results)))
+        for (const QString& line : event.resultLines())
             drawn << winnerOf(line);
         drawn.sort();
         QStringList everyone{u"Zo\u00EB"_s, u"\uD55C"_s, u"王芳"_s, u"张伟"_s, u"李娜"_s};

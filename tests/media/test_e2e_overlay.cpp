@@ -1,17 +1,13 @@
 // The fireworks over the real program in a real X server: wherever no firework is drawn the
 // main screen shows unchanged, through translucency when a compositor runs and as the
 // overlay's copy of the main window when none does.
-#include "data/Text.h"
 #include "draw/PrizeTier.h"
+#include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
 #include "tests/support/TestText.h"
-#include "tools/photogen/PhotoGenerator.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pd;
@@ -72,42 +68,25 @@ private slots:
             QSKIP("needs ImageMagick's import and xdotool");
     }
 
-    void fireworksLeaveTheScreenVisible_data()
-    {
-        QTest::addColumn<bool>("compositor");
-        QTest::newRow("no compositor") << false;
-        QTest::newRow("compositor") << true;
-    }
+    void fireworksLeaveTheScreenVisible_data() { addCompositorRows(); }
     void fireworksLeaveTheScreenVisible()
     {
         QFETCH(bool, compositor);
         const Compositor composer(compositor);
         QCOMPARE(composer.isRunning(), compositor);
 
-        QTemporaryDir event;
-        QVERIFY(copyProgramInto(event.path()));
-        QDir().mkpath(event.filePath(u8("photo")));
-        PhotoOptions options;
-        options.size = QSize(300, 380);
-        for (const QString& name : {u8("张伟"), u8("王芳"), u8("李娜")}) {
-            QFile photo(event.filePath(u8("photo/") + name + u8(".jpg")));
-            QVERIFY(photo.open(QIODevice::WriteOnly));
-            photo.write(makePhoto(name, 3, options));
-        }
-        QFile settings(event.filePath(u8("peizhi.a")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[zbt]\r\n" + toLocal8(tierDesignName(1)) + "=A\r\n"
-                       + toLocal8(tierDesignName(1) + u8("人数")) + "=3\r\n");
-        settings.close();
+        EventFolder event;
+        QVERIFY(event.isValid());
+        for (const QString& name : {u8("张伟"), u8("王芳"), u8("李娜")})
+            event.addPhoto(name, 3, QSize(300, 380));
+        event.writeSettings(
+            {{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("3")}});
 
         ProgramUnderX program(event.path());
         QVERIFY(program.process.waitForStarted());
         const QString window = program.waitForWindow(u8("现场抽奖"));
         QVERIFY(!window.isEmpty());
-        xdotool({u8("windowactivate"), u8("--sync"), window});
-        xdotool({u8("mousemove"), u8("220"), u8("709"), u8("click"), u8("1")});
-        xdotool({u8("type"), u8("A")});
-        QTest::qWait(300);
+        chooseTier(window, u8("A"));
         xdotool({u8("key"), u8("Return")});
         QTest::qWait(300);
         xdotool({u8("key"), u8("Return")});
