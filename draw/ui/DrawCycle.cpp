@@ -135,8 +135,6 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     session.results.recordPick(name);
     m_lastPick = name;
     showPhotoOf(name);
-    时钟_开始->setSingleShot(true);
-    时钟_开始->start(200);
     s.透明标签_中奖人->setText(name);
     s.透明标签_恭喜->show();
     // A disabled button hands the keyboard on to the next element, the tier chooser, where
@@ -165,6 +163,11 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     endResumedCount(state, session.store, tierText);
     updateProgress(state.nextOrdinal, true);
     state.nextOrdinal += 1;
+    // The cool-down counts from the winner on screen and on disk: on a slow stick the
+    // writes above take longer than the cool-down itself, and a second press queued behind
+    // them would otherwise start the next roll over the winner at once.
+    时钟_开始->setSingleShot(true);
+    时钟_开始->start(200);
 
     if (session.store.disableEffects() || !m_celebration)
         return;
