@@ -190,6 +190,7 @@ QList<QDateTime> earlierTimes(const QString& workbookPath, const QString& result
 QString ResultsLog::continuePreviousRun()
 {
     m_results = previousResults();
+    m_continuing = true;
     QString damaged;
     if (!m_results.isEmpty() && !m_results.endsWith(kLineEnd)) {
         // A lone CR or LF at the end is a line end that lost its other half.
@@ -217,7 +218,10 @@ bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
     if (m_earlierResultsSafe)
         return true;
     const std::optional<FileSnapshot> earlier = readRegularFile(resultsPath());
-    if (!earlier || !holdsLines(earlier->bytes) || replacement.startsWith(earlier->bytes)) {
+    // Only a continued run may grow the earlier file in place: a fresh run whose first winner
+    // happens to be the earlier run's first would otherwise swallow that run's record.
+    if (!earlier || !holdsLines(earlier->bytes) ||
+        (m_continuing && replacement.startsWith(earlier->bytes))) {
         m_earlierResultsSafe = true;
         return true;
     }

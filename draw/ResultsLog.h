@@ -123,6 +123,8 @@ private:
     bool m_operatorWarned = false;
     // The results file this run found has been kept (or needed no keeping).
     bool m_earlierResultsSafe = false;
+    // This run goes on with the earlier run's lines rather than starting afresh.
+    bool m_continuing = false;
 };
 
 } // namespace pd

@@ -102,6 +102,10 @@ private slots:
         QTest::newRow("an earlier copy of that time stays")
             << lines << QStringList{u"抽奖结果-20261211-203005.txt"_s}
             << u"抽奖结果-20261211-203005-2.txt"_s;
+        // A new run whose first winner is the earlier run's one is still a run of its own.
+        const QByteArray sameFirst = pd::toLocal8(u"王五  ------  二等奖\r\n"_s);
+        QTest::newRow("the same first winner")
+            << sameFirst << QStringList() << u"抽奖结果-20261211-203005.txt"_s;
         QTest::newRow("blank file") << QByteArray("\r\n  \r\n") << QStringList() << QString();
         QTest::newRow("no earlier file") << QByteArray() << QStringList() << QString();
     }
