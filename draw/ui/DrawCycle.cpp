@@ -163,14 +163,15 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     endResumedCount(state, session.store, tierText);
     updateProgress(state.nextOrdinal, true);
     state.nextOrdinal += 1;
-    // The cool-down counts from the winner on screen and on disk: on a slow stick the
-    // writes above take longer than the cool-down itself, and a second press queued behind
-    // them would otherwise start the next roll over the winner at once.
+    // The cool-down counts from the moment the program takes input again, the winner on
+    // screen and on disk and the fireworks open: a slow stick or a busy machine can take
+    // longer than the cool-down over the work above, and a press queued behind that work
+    // would otherwise find the cool-down over and start the next roll over the winner.
     时钟_开始->setSingleShot(true);
-    时钟_开始->start(200);
-
-    if (session.store.disableEffects() || !m_celebration)
+    if (session.store.disableEffects() || !m_celebration) {
+        时钟_开始->start(200);
         return;
+    }
     // The fireworks pass around the announcement's text: it stays readable in every frame.
     AnnouncementLine* line = s.透明标签_恭喜;
     const QRect text = QFontMetrics(line->fittedFont())
@@ -179,7 +180,7 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
         QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8));
     m_celebration->OpenOverlay();
     const int generation = ++m_overlayGeneration;
-    s.超级按钮->setFocus();
+    时钟_开始->start(200);
     session.desktop.waitProcessingEvents(4000);
     // A press during the wait may have closed this overlay and opened the next winner's:
     // only the overlay this Stop opened is closed here.

@@ -20,6 +20,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 using namespace pd;
 using namespace pd::test;
 
@@ -37,6 +40,8 @@ public:
     {
         ++opened;
         open = true;
+        if (opening)
+            opening();
     }
     void CloseOverlay() override
     {
@@ -48,6 +53,8 @@ public:
     int opened = 0;
     int closed = 0;
     bool open = false;
+    // Runs as the overlay opens (a slow machine, say).
+    std::function<void()> opening;
 };
 
 QStringList lines(const QByteArray& bytes)
@@ -436,6 +443,31 @@ private slots:
         drawOnce(shell);
         QCOMPARE(fireworks.opened, 3);
         QCOMPARE(event.desktop.waits.size(), waits);
+    }
+
+    // Opening the fireworks can take longer than the cool-down on a busy machine: the
+    // cool-down still runs when the program takes input again, so a press that waited
+    // behind the Stop (a Space tapped just after the click) cannot start the next roll.
+    void coolDownCountsFromTheOpenFireworks()
+    {
+        TestEvent event;
+        Shell& shell = startEvent(event, {{u8("一等奖"), u8("3")}}, {u8("甲"), u8("乙"), u8("丙")});
+        CountingCelebration fireworks;
+        std::optional<DrawCycle::Phase> phaseOfTheFirstPress;
+        fireworks.opening = [&] {
+            QTest::qSleep(300);
+            QTimer::singleShot(50, &shell.screen(), [&] {
+                phaseOfTheFirstPress = shell.drawCycle().phase();
+            });
+        };
+        shell.setCelebration(&fireworks);
+        choose(shell, u8("一等奖"));
+        event.desktop.waitOverrideMs = 150;
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        QCOMPARE(phaseOfTheFirstPress, std::optional(DrawCycle::Phase::Cooling));
+        QTRY_COMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Idle);
     }
 
     void choosingATierShowsItsPrizeAndRestartsOrdinals()
