@@ -1,7 +1,8 @@
 #include "data/Text.h"
 
+#include "data/Gb18030.h"
+
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <cmath>
 #include <limits>
@@ -20,7 +21,6 @@ QString fromLocal8(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    QStringDecoder decoder("GB18030");
     qsizetype start = 0;
     qsizetype i = 0;
     // Walk the byte sequences so that only a 0x80 standing where a character starts is
@@ -32,7 +32,7 @@ QString fromLocal8(QByteArrayView bytes)
                           && static_cast<unsigned char>(bytes[i + 1]) == 0xE3;
         if (atEnd || b == 0x80 || a2e3) {
             if (i > start)
-                out += decoder.decode(bytes.sliced(start, i - start));
+                out += gb18030::decode(bytes.sliced(start, i - start));
             if (atEnd)
                 break;
             out += QChar(a2e3 ? kA2E3 : kEuro);
@@ -76,12 +76,11 @@ QByteArray toLocal8(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size() * 2);
-    QStringEncoder encoder("GB18030");
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == QChar(kEuro) || text[i] == QChar(kA2E3)) {
             if (i > start)
-                out += encoder.encode(text.sliced(start, i - start));
+                out += gb18030::encode(text.sliced(start, i - start));
             if (i < text.size())
                 out += text[i] == QChar(kEuro) ? QByteArray("\x80") : QByteArray("\xA2\xE3");
             start = i + 1;
