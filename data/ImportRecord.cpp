@@ -1,11 +1,11 @@
 #include "data/ImportRecord.h"
 
 #include "data/FileIo.h"
+#include "data/NativeFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <unistd.h>
 
 namespace pd {
 
@@ -71,7 +71,7 @@ UndoneImport undoLastImport(const QString& eventFolder, const QString& photoFold
             continue;
         }
         if (recordOfCard(card.fileName, file->bytes) == card &&
-            ::unlink(QFile::encodeName(path).constData()) == 0)
+            native::removeFile(native::rawPath(path)))
             ++undone.removed;
         else
             ++undone.kept;

@@ -1,6 +1,7 @@
 #include "data/PhotoCatalogue.h"
 
 #include "data/FileIo.h"
+#include "data/NativeFiles.h"
 #include "data/Text.h"
 #include "platform/Platform.h"
 
@@ -8,14 +9,6 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -49,67 +42,16 @@ bool isValidUtf8(QByteArrayView raw)
     return !utf8.hasError();
 }
 
-bool isRegularFile(const QByteArray& rawPath)
-{
-    struct stat st
-    {
-    };
-    return ::stat(rawPath.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Closes a POSIX file descriptor when it goes out of scope.
-class OpenFile final
-{
-public:
-    explicit OpenFile(int fd) : m_fd(fd) {}
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-// Reads a regular file by its raw path. O_NONBLOCK keeps a pipe that carries a photo's
-// name from blocking the draw; it is refused by the type check right after.
+// Reads a regular file by its raw path, following a link (a photo may be one). A pipe that
+// carries a photo's name never blocks the draw: it is no regular file.
 std::optional<QByteArray> readRegularFile(const QByteArray& rawPath, qint64 maxBytes)
 {
-    const OpenFile file(::open(rawPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const int fd = file.fd();
-    if (fd < 0)
+    const std::optional<native::ReadFile> file = native::ReadFile::open(rawPath, true);
+    if (!file)
         return std::nullopt;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    if (st.st_size > kLargestPhotoBytes)
+    if (file->size() > kLargestPhotoBytes)
         return QByteArray();
-    QByteArray bytes;
-    // Never more than the file held when opened, so a file that grows meanwhile is not
-    // followed.
-    const qint64 limit = qMin<qint64>(maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max(),
-                                      qMax<qint64>(st.st_size, 0));
-    bytes.reserve(qsizetype(limit));
-    char buffer[65536];
-    while (bytes.size() < limit) {
-        const qint64 want = qMin<qint64>(qint64(sizeof buffer), limit - bytes.size());
-        const ssize_t got = ::read(fd, buffer, size_t(want));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, qsizetype(got));
-    }
-    return bytes;
+    return file->readUpTo(maxBytes);
 }
 
 } // namespace
@@ -140,38 +82,30 @@ void PhotoCatalogue::scanFolder(QString& poolText)
     m_rawPaths.clear();
     // Names whose photo is the file "<name>.jpg" itself (in any letter case).
     QSet<QString> exact;
-    const QByteArray folder = QFile::encodeName(photoFolder());
+    const QByteArray folder = native::rawPath(photoFolder());
     // QDir would drop the names that are not valid UTF-8, so the folder is listed by bytes.
-    if (DIR* opened = ::opendir(folder.constData())) {
-        const std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, &::closedir);
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const QByteArrayView raw(entry->d_name);
-            // A line break in a file name would add entries of its own to the pool.
-            if (!isPhotoFileName(raw) || raw.contains('\r') || raw.contains('\n'))
-                continue;
-            struct stat st
-            {
-            };
-            if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-                continue;
-            const QString fileName = fromUtf8OrLocal8(raw);
-            // The name as the draw holds it (composed as a spreadsheet writes it, never the
-            // results' separator); its photo is found by the file's own bytes below.
-            const QString name = entryName(nameOfPhotoFile(fileName));
-            // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
-            // nobody: a draw would announce an empty name.
-            if (name.isEmpty())
-                continue;
-            poolText += name;
-            poolText += QStringLiteral("\r\n");
-            // The photo of "q" is q.jpg (or q.jpeg) when there is one; "q.z.JPG" stands in
-            // only without it.
-            const bool isExact = fileName.count(u'.') == 1;
-            if (!m_rawPaths.contains(name) || (isExact && !exact.contains(name))) {
-                m_rawPaths.insert(name, folder + '/' + raw.toByteArray());
-                if (isExact)
-                    exact.insert(name);
-            }
+    for (const native::FolderFile& file : native::regularFilesOf(folder)) {
+        const QByteArrayView raw(file.name);
+        // A line break in a file name would add entries of its own to the pool.
+        if (!isPhotoFileName(raw) || raw.contains('\r') || raw.contains('\n'))
+            continue;
+        const QString fileName = fromUtf8OrLocal8(raw);
+        // The name as the draw holds it (composed as a spreadsheet writes it, never the
+        // results' separator); its photo is found by the file's own bytes below.
+        const QString name = entryName(nameOfPhotoFile(fileName));
+        // "._张三.jpg" (the resource files some systems leave on sticks) and ".jpg" name
+        // nobody: a draw would announce an empty name.
+        if (name.isEmpty())
+            continue;
+        poolText += name;
+        poolText += QStringLiteral("\r\n");
+        // The photo of "q" is q.jpg (or q.jpeg) when there is one; "q.z.JPG" stands in
+        // only without it.
+        const bool isExact = fileName.count(u'.') == 1;
+        if (!m_rawPaths.contains(name) || (isExact && !exact.contains(name))) {
+            m_rawPaths.insert(name, folder + '/' + file.name);
+            if (isExact)
+                exact.insert(name);
         }
     }
 }
@@ -200,7 +134,7 @@ QList<QByteArray> PhotoCatalogue::candidatePaths(QStringView name) const
     // looked for under the usual path, in either encoding and any case of the extension.
     if (key.contains(QLatin1Char('/')))
         return paths;
-    const QByteArray folder = QFile::encodeName(photoFolder()) + '/';
+    const QByteArray folder = native::rawPath(photoFolder()) + '/';
     for (const QByteArray& encoded : {key.toUtf8(), toLocal8(key)}) {
         for (int variant = 0; variant < 8; ++variant) {
             QByteArray path = folder + encoded + ".jpg";
@@ -225,8 +159,8 @@ QList<QByteArray> PhotoCatalogue::candidatePaths(QStringView name) const
 QString PhotoCatalogue::photoPathOf(QStringView name) const
 {
     for (const QByteArray& path : candidatePaths(name)) {
-        if (isValidUtf8(path) && isRegularFile(path))
-            return QFile::decodeName(path);
+        if (isValidUtf8(path) && native::ReadFile::open(path, true))
+            return native::pathOf(path);
     }
     return photoFolder() + QLatin1Char('/') + name.toString() + QStringLiteral(".jpg");
 }

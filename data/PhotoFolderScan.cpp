@@ -1,19 +1,14 @@
 #include "data/PhotoFolderScan.h"
 
+#include "data/NativeFiles.h"
 #include "data/PhotoCatalogue.h"
 #include "data/Text.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <memory>
+#include <optional>
 
 namespace pd {
 
@@ -22,53 +17,23 @@ namespace {
 // Cards are some 100 KB; a larger file is someone's photo and is not opened to look.
 constexpr qint64 kLargestNameCard = 4LL * 1024 * 1024;
 
-struct OpenFile final
+bool holdsNoPhotoYet(const QByteArray& path)
 {
-    int fd = -1;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool readAt(int fd, char* data, qsizetype size, off_t offset)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size_t(size - done), offset + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-bool holdsNoPhotoYet(int folder, const char* name)
-{
-    const OpenFile file{::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    const int fd = file.fd;
-    if (fd < 0)
+    const std::optional<native::ReadFile> file = native::ReadFile::open(path);
+    if (!file)
         return false;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (st.st_size == 0)
+    if (file->size() == 0)
         return true;
-    if (st.st_size > kLargestNameCard)
+    if (file->size() > kLargestNameCard)
         return false;
     static const QByteArray head = nameCardHead();
-    QByteArray start(qMin<qsizetype>(head.size(), qsizetype(st.st_size)), Qt::Uninitialized);
-    if (!readAt(fd, start.data(), start.size(), 0) || !head.startsWith(start))
+    QByteArray start(qMin<qsizetype>(head.size(), qsizetype(file->size())), Qt::Uninitialized);
+    if (!file->readAt(0, start.data(), start.size()) || !head.startsWith(start))
         return false;
     if (start.size() < head.size())
         return true;
     char end[2];
-    return !readAt(fd, end, 2, off_t(st.st_size - 2)) || end[0] != '\xFF' || end[1] != '\xD9';
+    return !file->readAt(file->size() - 2, end, 2) || end[0] != '\xFF' || end[1] != '\xD9';
 }
 
 bool isValidUtf8(QByteArrayView raw)
@@ -107,22 +72,14 @@ QByteArray nameCardHead()
 PhotoFolderScan scanPhotoFolder(const QString& folder)
 {
     PhotoFolderScan scan;
-    DIR* opened = ::opendir(QFile::encodeName(folder).constData());
-    if (!opened)
-        return scan;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, &::closedir);
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArrayView raw(entry->d_name);
-        if (raw.startsWith('.') || raw.contains('\r') || raw.contains('\n'))
+    const QByteArray raw = native::rawPath(folder);
+    for (const native::FolderFile& file : native::regularFilesOf(raw)) {
+        const QByteArrayView fileRaw(file.name);
+        if (fileRaw.startsWith('.') || fileRaw.contains('\r') || fileRaw.contains('\n'))
             continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        const QString fileName = fromUtf8OrLocal8(raw);
-        if (!PhotoCatalogue::isPhotoFileName(raw)) {
-            if (isUnusedPicture(raw))
+        const QString fileName = fromUtf8OrLocal8(fileRaw);
+        if (!PhotoCatalogue::isPhotoFileName(fileRaw)) {
+            if (isUnusedPicture(fileRaw))
                 scan.unusedPictures.append(fileName);
             continue;
         }
@@ -131,7 +88,7 @@ PhotoFolderScan scanPhotoFolder(const QString& folder)
             continue;
         // Only a name this program can write again is made again; a file whose name is not
         // UTF-8 stays a photo.
-        if (isValidUtf8(raw) && holdsNoPhotoYet(::dirfd(dir.get()), entry->d_name))
+        if (isValidUtf8(fileRaw) && holdsNoPhotoYet(raw + '/' + file.name))
             scan.unfinished.insert(nameKey(name), fileName);
         else
             scan.photoNames.append(name);
@@ -142,7 +99,7 @@ PhotoFolderScan scanPhotoFolder(const QString& folder)
 
 bool holdsNoPhotoYet(const QString& path)
 {
-    return holdsNoPhotoYet(AT_FDCWD, QFile::encodeName(path).constData());
+    return holdsNoPhotoYet(native::rawPath(path));
 }
 
 } // namespace pd

@@ -1,14 +1,5 @@
 #include "data/RunLock.h"
 
-#include <QFile>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace pd {
 
 namespace {
@@ -17,12 +8,6 @@ const QString kLockName = QStringLiteral(".prizedraw.lock");
 
 RunLock::RunLock(QString folder) : m_folder(std::move(folder)) {}
 
-RunLock::~RunLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 QString RunLock::path() const
 {
     return m_folder + u'/' + kLockName;
@@ -30,37 +15,30 @@ QString RunLock::path() const
 
 RunLock::Outcome RunLock::take()
 {
-    const QByteArray file = QFile::encodeName(path());
-    struct stat st
-    {
-    };
-    const bool existed = ::lstat(file.constData(), &st) == 0;
-    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Outcome::Unavailable;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return held ? Outcome::HeldByAnother : Outcome::Unavailable;
+    bool existed = false;
+    switch (m_lock.take(native::rawPath(path()), &existed)) {
+    case native::FileLock::Outcome::Taken:
+        m_taken = true;
+        m_lastRunCrashed = existed;
+        return Outcome::Taken;
+    case native::FileLock::Outcome::HeldByAnother:
+        return Outcome::HeldByAnother;
+    case native::FileLock::Outcome::Unavailable:
+        break;
     }
-    m_fd = fd;
-    m_lastRunCrashed = existed;
-    return Outcome::Taken;
+    return Outcome::Unavailable;
 }
 
 void RunLock::endCleanly()
 {
-    if (m_fd < 0)
-        return;
-    ::unlink(QFile::encodeName(path()).constData());
-    ::close(m_fd);
-    m_fd = -1;
+    if (m_taken)
+        m_lock.removeAndRelease(native::rawPath(path()));
+    m_taken = false;
 }
 
 void RunLock::callHolder(const QString& folder)
 {
-    const QByteArray file = QFile::encodeName(folder + u'/' + kLockName);
-    ::utimensat(AT_FDCWD, file.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+    native::touch(native::rawPath(folder + u'/' + kLockName));
 }
 
 } // namespace pd

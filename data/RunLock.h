@@ -7,6 +7,8 @@
 // crash, a kill, a power cut), and only then is the operator asked whether to go on with it.
 #pragma once
 
+#include "data/NativeFiles.h"
+
 #include <QString>
 
 namespace pd {
@@ -23,7 +25,6 @@ public:
     };
 
     explicit RunLock(QString folder);
-    ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
@@ -41,7 +42,8 @@ public:
 
 private:
     QString m_folder;
-    int m_fd = -1;
+    native::FileLock m_lock;
+    bool m_taken = false;
     bool m_lastRunCrashed = true;
 };
 

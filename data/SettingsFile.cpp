@@ -1,13 +1,12 @@
 #include "data/SettingsFile.h"
 
 #include "data/FileIo.h"
+#include "data/NativeFiles.h"
 #include "data/ProfileFile.h"
 #include "data/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 #include <optional>
 #include <utility>
@@ -18,22 +17,18 @@ namespace {
 
 struct Identity
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
+    quint64 file = 0;
+    qint64 size = 0;
     qint64 modifiedNs = 0;
     bool operator==(const Identity&) const = default;
 };
 
 std::optional<Identity> identityOf(const QString& path)
 {
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    const native::Status status = native::statusOf(native::rawPath(path), true);
+    if (status.kind != native::Kind::Regular)
         return std::nullopt;
-    return Identity{st.st_dev, st.st_ino, st.st_size,
-                    qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return Identity{status.identity, status.size, status.modifiedNs};
 }
 
 } // namespace

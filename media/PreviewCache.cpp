@@ -1,7 +1,9 @@
 #include "media/PreviewCache.h"
 
 #include "data/FileIo.h"
+#include "data/NativeFiles.h"
 #include "media/PictureDecoder.h"
+#include "platform/Threads.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -12,10 +14,6 @@
 #include <QImageWriter>
 #include <QSet>
 
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,19 +69,9 @@ qint64 bytesHeld(const QString& name, const Entry& entry)
 }
 
 // Photos are prepared while the audience watches the roll, so the workers only take time the
-// user-interface thread does not want. They run in the idle scheduling class: when the
-// user-interface thread wakes, a worker gives up its core at once. A merely lower priority is
-// not enough: a kernel that preempts only at its own tick lets such a worker keep the core for
-// up to a tick (4 ms at 250 Hz), which stalls the roll. On a machine busy with other programs
-// previews then come more slowly; the roll shows embedded previews, or keeps the picture it
-// has, meanwhile.
-void lowerThisThreadsPriority()
-{
-    sched_param param{};
-    if (::sched_setscheduler(0, SCHED_IDLE, &param) != 0)
-        ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
-}
-
+// user-interface thread does not want (runThisThreadWhenIdle). On a machine busy with other
+// programs previews then come more slowly; the roll shows embedded previews, or keeps the
+// picture it has, meanwhile.
 bool looksLikeWholeJpeg(const QByteArray& bytes)
 {
     if (bytes.size() < 4 || !bytes.startsWith("\xFF\xD8") || !bytes.endsWith("\xFF\xD9"))
@@ -166,11 +154,9 @@ Entry PreviewCache::Shared::make(const PhotoCatalogue& catalogue, const QString&
                                  const std::optional<Entry>& previous)
 {
     Entry entry;
-    const QByteArray path = QFile::encodeName(catalogue.photoPathOf(name));
-    struct stat st
-    {
-    };
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const QByteArray path = native::rawPath(catalogue.photoPathOf(name));
+    const native::Status status = native::statusOf(path, true);
+    if (status.kind != native::Kind::Regular) {
         // A file name that is not valid UTF-8 is found only by the catalogue's own read;
         // its preview is made again at every start.
         const QByteArray bytes = catalogue.readPhoto(name);
@@ -182,8 +168,7 @@ Entry PreviewCache::Shared::make(const PhotoCatalogue& catalogue, const QString&
         return fromBytes(name, bytes.first(qMin(bytes.size(), kPreviewSearchBytes)), entry,
                          [&bytes] { return bytes; });
     }
-    entry.key = Key{path, qint64(st.st_size),
-                    qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    entry.key = Key{path, status.size, status.modifiedNs};
     if (previous && previous->key == entry.key)
         return *previous;
 
@@ -328,7 +313,7 @@ void PreviewCache::notifyIdle()
 
 void PreviewCache::work()
 {
-    lowerThisThreadsPriority();
+    runThisThreadWhenIdle();
     Shared& s = *m_shared;
     std::unique_lock lock(s.mutex);
     while (!s.stopping) {
@@ -368,7 +353,7 @@ void PreviewCache::work()
                             keep.insert(s.storedPath(entry.key));
                     }
                     const QString subfolder =
-                        subfolderOf(s.folder, QFile::encodeName(s.photos->photoPathOf(u"x")));
+                        subfolderOf(s.folder, native::rawPath(s.photos->photoPathOf(u"x")));
                     ++s.busy;
                     lock.unlock();
                     s.prune(subfolder, keep);

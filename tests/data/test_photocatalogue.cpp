@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using pd::test::fileBytes;
 
@@ -24,6 +26,17 @@ const QByteArray kLiSiGbk("\xc0\xee\xcb\xc4");
 // archive unpacked from Windows leaves it.
 bool createRaw(const QString& folder, QByteArray rawName, const QByteArray& content = {})
 {
+#ifdef Q_OS_WIN
+    // A Windows folder holds names, not bytes: the file that a GBK name stands for is the
+    // name itself, and a name with a line break cannot be made at all.
+    if (rawName.contains('\n') || rawName.contains('\r'))
+        return true;
+    const QString path = folder + '/' + pd::fromUtf8OrLocal8(rawName);
+    if (path.endsWith('/'))
+        return QDir().mkdir(path.chopped(1));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+#else
     const QByteArray base = QFile::encodeName(folder) + '/';
     if (rawName.endsWith('/'))
         return ::mkdir((base + rawName.chopped(1)).constData(), 0755) == 0;
@@ -33,6 +46,7 @@ bool createRaw(const QString& folder, QByteArray rawName, const QByteArray& cont
     const bool written =
         ::write(fd, content.constData(), size_t(content.size())) == ssize_t(content.size());
     return ::close(fd) == 0 && written;
+#endif
 }
 
 QStringList sortedEntries(const QString& pool)
@@ -225,7 +239,9 @@ private slots:
         QVERIFY(createRaw(m_photo, "陈静.jpeg", "chen"));
         QVERIFY(createRaw(m_photo, "Zoe\xCC\x88.jpg", "zoe"));
         QVERIFY(createRaw(m_photo, "d.jpg/"));
+#ifndef Q_OS_WIN
         QVERIFY(::mkfifo(QFile::encodeName(m_photo + "/p.jpg").constData(), 0644) == 0);
+#endif
         QVERIFY(createRaw(m_runDir->path(), "secret.jpg", "secret"));
         pd::PhotoCatalogue catalogue(m_runDir->path());
         QString pool;
@@ -234,7 +250,13 @@ private slots:
         QVERIFY(createRaw(m_photo, kLiSiGbk + ".jpg", "li"));
 
         QCOMPARE(catalogue.readPhoto(name, maxBytes), bytes);
+#ifdef Q_OS_WIN
+        // Windows matches names in any case: the path may keep the case it was asked in.
+        QCOMPARE(catalogue.photoPathOf(name).toLower(),
+                 (m_photo + '/' + pathInPhotoFolder).toLower());
+#else
         QCOMPARE(catalogue.photoPathOf(name), m_photo + '/' + pathInPhotoFolder);
+#endif
     }
 
     void openPhotoFolder()

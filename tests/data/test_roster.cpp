@@ -8,6 +8,7 @@
 #include "data/Text.h"
 #include "tests/support/TestText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,9 +17,22 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
+
+// Linux grows a large buffer by remapping its pages; the Windows heap moves it, so for a
+// moment the old and the new copy are both held.
+#ifdef Q_OS_WIN
+constexpr qint64 kHeapMovesMiB = 100;
+#else
+constexpr qint64 kHeapMovesMiB = 0;
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 kSanitizerQuarantineMiB = 400;
@@ -108,16 +122,25 @@ QByteArray sheetWorkbook(const QString& path, const QByteArray& rows,
 // The most memory this process has held so far, in MiB.
 qint64 peakMemoryMiB()
 {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return qint64(counters.PeakWorkingSetSize / (1024 * 1024));
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+#endif
 }
 
 // A workbook as a spreadsheet library writes it: shared strings, a header row.
 QByteArray libraryWorkbook(const QString& path, const QList<QStringList>& rows)
 {
-    const QByteArray name = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(name.constData());
+    // The library opens files by narrow names (in the system's code page on Windows): it
+    // writes an ASCII name, which then takes the roster's own.
+    const QString made = QFileInfo(path).dir().filePath(u"library.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(made).constData());
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
@@ -126,7 +149,7 @@ QByteArray libraryWorkbook(const QString& path, const QList<QStringList>& rows)
                                        rows[r][c].toUtf8().constData(), nullptr);
         }
     }
-    if (workbook_close(book) != LXW_NO_ERROR)
+    if (workbook_close(book) != LXW_NO_ERROR || !QFile::rename(made, path))
         return {};
     return pd::test::fileBytes(path);
 }
@@ -373,7 +396,7 @@ private slots:
         // Every cell held would be hundreds of megabytes (gigabytes for the 200,000 rows); the
         // sheet is never held whole. AddressSanitizer keeps up to 256 MB of freed memory in
         // quarantine on top, and its shadow memory.
-        QVERIFY2(peakMemoryMiB() - before < 150 + kSanitizerQuarantineMiB,
+        QVERIFY2(peakMemoryMiB() - before < 150 + kSanitizerQuarantineMiB + kHeapMovesMiB,
                  qPrintable(QString::number(peakMemoryMiB() - before)));
     }
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
+#include <filesystem>
 
 using pd::test::fileBytes;
 
@@ -169,8 +169,10 @@ private slots:
             QVERIFY(file.flush());
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
             file.close();
-            QVERIFY(::rename(QFile::encodeName(other).constData(),
-                             QFile::encodeName(path).constData()) == 0);
+            std::error_code error;
+            std::filesystem::rename(std::filesystem::path(other.toStdU16String()),
+                                    std::filesystem::path(path.toStdU16String()), error);
+            QVERIFY2(!error, error.message().c_str());
             QCOMPARE(QFileInfo(path).lastModified(), modified);
         } else {
             QVERIFY(QFile::remove(path));

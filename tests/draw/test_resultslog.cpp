@@ -360,8 +360,8 @@ private slots:
         // One message for the run, naming both places.
         QCOMPARE(dialogs.messages.size(), 1);
         const pd::ShownMessage shown = dialogs.messages.first();
-        QVERIFY(shown.text.contains(log.resultsPath()));
-        QVERIFY(shown.text.contains(log.fallbackPath()));
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(log.resultsPath())));
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(log.fallbackPath())));
         QCOMPARE(shown.text.contains(u"已另存到"_s), workUsable);
         QCOMPARE(shown.style, pd::MessageStyle::OkError);
 
