@@ -46,8 +46,8 @@ bool EnterKey::noteAndCheckRepeat(const QKeyEvent& key, bool press)
 {
     // A release can be lost (a box closed by the press moves the keyboard between windows), so
     // a press is judged by the release just before it, never by a key thought to be down.
-    ulong& lastRelease = m_lastRelease[key.key()];
-    const ulong now = key.timestamp();
+    quint64& lastRelease = m_lastRelease[key.key()];
+    const quint64 now = key.timestamp();
     if (!press) {
         lastRelease = now;
         return false;

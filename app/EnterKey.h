@@ -51,13 +51,13 @@ private:
     std::function<bool(QWidget*)> m_ownKeys;
     int m_hotKeyId = 0;
     int m_nextId = 1;
-    QHash<int, ulong> m_lastRelease;
+    QHash<int, quint64> m_lastRelease;
     struct Delivery
     {
         const QEvent* event = nullptr;
         int type = 0;
         int key = 0;
-        ulong timestamp = 0;
+        quint64 timestamp = 0;
         bool operator==(const Delivery&) const = default;
     };
     Delivery m_lastDelivery;

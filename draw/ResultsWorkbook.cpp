@@ -1,8 +1,8 @@
 #include "draw/ResultsWorkbook.h"
 
 #include "data/FileIo.h"
+#include "data/NativeFiles.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -32,8 +32,13 @@ bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
     const QTemporaryDir scratch;
     if (!scratch.isValid())
         return false;
-    const QByteArray made = QFile::encodeName(scratch.filePath(QStringLiteral("results.xlsx")));
-    QByteArray tmpdir = QFile::encodeName(scratch.path());
+    // The library opens its files by narrow names, in the system's code page on Windows:
+    // a scratch folder under a user folder named in Chinese is named by its short form.
+    const QString madePath = scratch.filePath(QStringLiteral("results.xlsx"));
+    QByteArray tmpdir = native::narrowPath(scratch.path());
+    if (tmpdir.isEmpty())
+        return false;
+    const QByteArray made = tmpdir + "/results.xlsx";
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = tmpdir.data();
@@ -86,7 +91,7 @@ bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
     complete = workbook_close(book) == LXW_NO_ERROR && complete;
     if (!complete)
         return false;
-    const std::optional<FileSnapshot> bytes = readRegularFile(QFile::decodeName(made));
+    const std::optional<FileSnapshot> bytes = readRegularFile(madePath);
     // Not synced: the Stop already waits for the results text to reach the disk, which holds
     // every line of the workbook. A power cut may bring back an older workbook, never a
     // damaged one.

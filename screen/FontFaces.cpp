@@ -37,6 +37,21 @@ QString anyCjkFamily()
 
 QString installedFamilyFor(const QString& faceName)
 {
+    // The design's own face where it is installed (as on Chinese Windows), under its Chinese
+    // or its English name.
+    static const QList<std::pair<QString, QString>> designFaces = {
+        {QStringLiteral("宋体"), QStringLiteral("SimSun")},
+        {QStringLiteral("隶书"), QStringLiteral("LiSu")},
+        {QStringLiteral("幼圆"), QStringLiteral("YouYuan")}};
+    const QStringList families = QFontDatabase::families();
+    for (const auto& [chinese, english] : designFaces) {
+        if (faceName != chinese && faceName.compare(english, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& name : {chinese, english}) {
+            if (families.contains(name, Qt::CaseInsensitive))
+                return name;
+        }
+    }
     QString mapped;
     // The titles are set in bold 宋体: the serif face must have a bold of its own, since a
     // face without one (AR PL UMing) is drawn thin on a projector however bold it is asked.

@@ -207,7 +207,8 @@ QString MovieHost::fileStem(QWidget* window)
 bool MovieHost::hasCompositingManager()
 {
     const QString platform = QGuiApplication::platformName();
-    if (platform == u"wayland")
+    // Wayland compositors and Windows (since its desktop window manager) always blend windows.
+    if (platform == u"wayland" || platform == u"windows")
         return true;
 #ifdef PRIZEDRAW_WITH_XCB
     if (platform == u"xcb")

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -17,8 +18,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 
-#include <unistd.h>
+#include <cstdlib>
 
 namespace pd {
 
@@ -139,6 +141,11 @@ double QtDesktop::dotsPerInch() const
 
 void QtDesktop::openPath(const QString& path, std::function<void()> failed)
 {
+#ifdef Q_OS_WIN
+    // The shell says at once whether a program opens the file.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && failed)
+        QTimer::singleShot(0, QCoreApplication::instance(), failed);
+#else
     // xdg-open says whether it found a program only by its exit status, which the desktop
     // services never look at. It may run that program in the foreground and wait for it: a
     // status that has not come after a while is taken for success.
@@ -160,6 +167,7 @@ void QtDesktop::openPath(const QString& path, std::function<void()> failed)
                              failed();
                      });
     opener->start(QStringLiteral("xdg-open"), {path});
+#endif
 }
 
 QString QtDesktop::programFolder() const
@@ -169,7 +177,12 @@ QString QtDesktop::programFolder() const
 
 QString QtDesktop::workFolder() const
 {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\prizedraw
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#else
     QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+#endif
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/prizedraw");
     return folder;
@@ -191,7 +204,7 @@ void QtDesktop::waitProcessingEvents(int ms)
 void QtDesktop::exitProcess(int code)
 {
     // Every file is closed after each operation, so nothing is lost by leaving at once.
-    ::_exit(code);
+    std::_Exit(code);
 }
 
 } // namespace pd

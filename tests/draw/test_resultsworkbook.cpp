@@ -1,5 +1,6 @@
 // The workbook beside the results file, read back as another program reads it (its XML,
-// unpacked with unzip), and what becomes of the results text when the workbook fails.
+// unpacked by a zip library of its own), and what becomes of the results text when the
+// workbook fails.
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace pd;
@@ -21,6 +25,22 @@ using namespace pd::test;
 
 namespace {
 const QString kAbandonNote = u"(上一个中奖人放弃)"_s;
+
+// Points the process's temporary folder elsewhere (the wide variables on Windows, which a
+// name outside the code page needs), or back when path is empty.
+void setTemporaryFolder(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const auto* value = path.isEmpty() ? nullptr : reinterpret_cast<LPCWSTR>(path.utf16());
+    SetEnvironmentVariableW(L"TMP", value);
+    SetEnvironmentVariableW(L"TEMP", value);
+#else
+    if (path.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", QFile::encodeName(path));
+#endif
+}
 } // namespace
 
 class TestResultsWorkbook : public QObject
@@ -134,6 +154,31 @@ private slots:
 
     // Starting afresh, the earlier run's workbook (with its times) is kept beside it under the
     // name its text is kept under, before the first new winner replaces both.
+    // A user named 张三 has C:\Users\张三\AppData\Local\Temp for a temporary folder, and
+    // events are kept in folders named in Chinese: the workbook is made and put in place all
+    // the same (on a Windows whose code page lacks the names too).
+    void workbookInFoldersNamedInChinese()
+    {
+        QTemporaryDir top;
+        const QString temporary = top.filePath(u"临时文件 𠮷"_s);
+        const QString event = top.filePath(u"年会抽奖 𠮷"_s);
+        QVERIFY(QDir().mkpath(temporary));
+        QVERIFY(QDir().mkpath(event));
+        setTemporaryFolder(temporary);
+        QCOMPARE(QDir::cleanPath(QDir::tempPath()), QDir::cleanPath(temporary));
+        FakeDialogs dialogs;
+        {
+            ResultsLog log(event, top.filePath(u"work"_s), &dialogs);
+            log.appendResultLine(u"张三"_s, u"一等奖"_s);
+        }
+        setTemporaryFolder({});
+        QVERIFY(dialogs.messages.isEmpty());
+        const QList<QStringList> rows = workbookRows(event + u"/抽奖结果.xlsx"_s);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].mid(1, 2), (QStringList{u"张三"_s, u"一等奖"_s}));
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void earlierWorkbookIsKeptBeside()
     {
         QTemporaryDir dir;

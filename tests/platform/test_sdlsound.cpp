@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 // SDL reads the audio driver from the environment each time its audio starts, and each
 // SdlSound starts and ends it, so each case picks its own driver.
 class TestSdlSound : public QObject
@@ -40,14 +42,30 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("mix.raw"));
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", out.toUtf8());
+#ifndef Q_OS_WIN
+        // (On Windows the library reads its settings into one buffer, and a second one read
+        // would take the file name's place: there the mix goes at its own pace.)
         qputenv("SDL_DISKAUDIODELAY", "5");
-        pd::SdlSound sound;
-        QVERIFY(sound.isOpen());
-        sound.playLooped(dir.filePath(QStringLiteral("missing.mp3"))); // silent, no crash
-        sound.playOnce(pd::winnerSoundWav());
+#endif
+        auto sound = std::make_unique<pd::SdlSound>();
+        QVERIFY(sound->isOpen());
+        sound->playLooped(dir.filePath(QStringLiteral("missing.mp3"))); // silent, no crash
+        sound->playOnce(pd::winnerSoundWav());
         QTest::qWait(400);
-        sound.stopAll();
+        sound->stopAll();
         QFile file(out);
+#ifdef Q_OS_WIN
+        // Windows lets nobody read the mix while the driver writes it: it is read once the
+        // sound is closed, and its end, written some 300 ms after the stop, is silent.
+        QTest::qWait(300);
+        sound.reset();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray mix = file.readAll();
+        QVERIFY(loudSamples(mix) > 1000);
+        QVERIFY(mix.size() > 8 * 2048 * 2);
+        QCOMPARE(loudSamples(mix.right(4 * 1024)), 0);
+        return;
+#endif
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 heardUpTo = file.size();
         QVERIFY(loudSamples(file.readAll()) > 1000);

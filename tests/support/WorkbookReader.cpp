@@ -1,8 +1,10 @@
 #include "tests/support/WorkbookReader.h"
 
 #include <QDateTime>
-#include <QProcess>
+#include <QFile>
 #include <QXmlStreamReader>
+
+#include <zip.h>
 
 #include <cmath>
 
@@ -10,11 +12,30 @@ namespace pd::test {
 
 QByteArray unzipPart(const QString& zipPath, const QString& part)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zipPath, part});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    return unzip.readAllStandardOutput();
+    const QByteArray bytes = file.readAll();
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()),
+                                                    0, nullptr);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, nullptr) : nullptr;
+    if (!archive) {
+        zip_source_free(source);
+        return {};
+    }
+    QByteArray content;
+    zip_stat_t stat;
+    if (zip_stat(archive, part.toUtf8().constData(), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* entry = zip_fopen_index(archive, stat.index, 0)) {
+            content.resize(qsizetype(stat.size));
+            if (zip_fread(entry, content.data(), stat.size) != zip_int64_t(stat.size))
+                content.clear();
+            zip_fclose(entry);
+        }
+    }
+    zip_discard(archive);
+    return content;
 }
 
 QList<QStringList> workbookRows(const QString& path)

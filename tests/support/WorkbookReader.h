@@ -1,5 +1,6 @@
-// Reads a workbook the way another program would: its parts unpacked with unzip, the first
-// sheet's cells with their shared strings resolved. For tests of what the program writes.
+// Reads a workbook the way another program would: its parts unpacked by a zip library other
+// than the one that wrote them, the first sheet's cells with their shared strings resolved.
+// For tests of what the program writes.
 #pragma once
 
 #include <QDateTime>
@@ -9,7 +10,7 @@
 
 namespace pd::test {
 
-// One part of a zip file as unzip gives it; empty when unzip fails or the part is missing.
+// One part of a zip file, unpacked; empty when the file is no zip or the part is missing.
 QByteArray unzipPart(const QString& zipPath, const QString& part);
 
 // The rows of xl/worksheets/sheet1.xml, each cell's text (a shared string resolved, a number
