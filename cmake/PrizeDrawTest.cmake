@@ -17,6 +17,11 @@ function(prizedraw_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The Windows build runs the tests of the logic under wine; the windows of the program are
+  # tried end to end there (tests/windows).
+  if(WIN32 AND NOT T_KIND STREQUAL "core")
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE pd_root pd_test_text Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE

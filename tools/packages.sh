@@ -6,6 +6,11 @@ RUN_PACKAGES=(libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-wayland libsdl2-mixe
               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai xdg-utils)
 TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils xcompmgr imagemagick weston qt6-wayland unzip
                fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai)
+# The Windows build: the MinGW-w64 cross compiler, the host's Qt tools (moc, rcc) for the
+# Windows Qt, zlib for Windows, source packages of the libraries, wine to run the tests, zip.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+                  mingw-w64-tools libz-mingw-w64-dev qt6-base-dev qt6-base-dev-tools dpkg-dev
+                  xz-utils wine wine64 zip)
 
 install_packages() {
     local missing=()
