@@ -22,6 +22,19 @@ wm_pid=$!
 
 ctest --test-dir "$build" --output-on-failure -j 2
 
+# ---- the Windows build (tools/windows/) ----
+# The same program cross-built for Windows in build-windows/: its tests of the logic under
+# wine, then its package unpacked and an event drawn with it under wine in the X server above.
+tools/windows/build.sh build-windows
+# wine's own folder is made once, without a display and without offering to fetch its .NET
+# and browser parts, so that no window of its own waits for an answer.
+env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init
+env -u DISPLAY wineserver --wait
+ctest --test-dir build-windows --output-on-failure -j 2
+PRIZEDRAW_WINDOWS_ZIP="$(ls "$PWD"/build-windows/prizedraw-*-windows-x64.zip)" \
+    ctest --test-dir "$build" --output-on-failure -R '^test_windows_package$'
+# ---- end of the Windows build ----
+
 # ---- sanitizers and fuzzing (tools/sanitize.sh) ----
 # Every test again in the clang build with AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer (build-asan/), under the same X server, and each fuzz target for a short

@@ -1,6 +1,8 @@
 # The portable event package: `cmake --build <build> --target package` makes
-# prizedraw-<version>-linux-x86_64.tar.gz. Its one folder is an event folder as it stands:
-# the program, an empty photo/ folder, the operator guide, a launcher and the icon.
+# prizedraw-<version>-linux-x86_64.tar.gz, or prizedraw-<version>-windows-x64.zip in the
+# Windows build. Its one folder is an event folder as it stands: the program, an empty photo
+# folder and the operator guide; on Linux a launcher and the icon, on Windows every DLL the
+# program needs (no installer, no registry: the folder runs wherever it is unpacked).
 install(TARGETS prizedraw RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION photo)
 install(FILES
@@ -9,17 +11,46 @@ install(FILES
   DESTINATION guide)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION guide
   FILES_MATCHING PATTERN "*.png")
-install(FILES
-  ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.desktop
-  ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.png
-  ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.svg
-  DESTINATION .)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/app/resources/add-to-menu.sh DESTINATION .)
 
-set(CPACK_GENERATOR TGZ)
+if(WIN32)
+  set(qt_bin "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+  set(qt_plugins "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}")
+  install(FILES
+    ${qt_bin}/Qt6Core.dll ${qt_bin}/Qt6Gui.dll ${qt_bin}/Qt6Widgets.dll
+    # The MinGW-w64 run-time, as Qt was built with it.
+    ${qt_bin}/libgcc_s_seh-1.dll ${qt_bin}/libstdc++-6.dll ${qt_bin}/libwinpthread-1.dll
+    ${PRIZEDRAW_DEPS_PREFIX}/bin/SDL2.dll ${PRIZEDRAW_DEPS_PREFIX}/bin/SDL2_mixer.dll
+    ${PRIZEDRAW_DEPS_PREFIX}/bin/libzip.dll ${PRIZEDRAW_DEPS_PREFIX}/bin/libxlsxwriter.dll
+    ${PRIZEDRAW_DEPS_PREFIX}/bin/zlib1.dll
+    DESTINATION .)
+  install(FILES ${qt_plugins}/platforms/qwindows.dll DESTINATION platforms)
+  install(FILES ${qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)
+  # Photos are JPEG; the background and prize pictures may also be GIF or icons (PNG and BMP
+  # are read by Qt itself).
+  install(FILES ${qt_plugins}/imageformats/qjpeg.dll ${qt_plugins}/imageformats/qgif.dll
+    ${qt_plugins}/imageformats/qico.dll DESTINATION imageformats)
+  # The DLLs come with their symbols (libstdc++ alone is 23 MB): stripped, the zip is 26 MB
+  # rather than 36.
+  install(CODE "
+    file(GLOB_RECURSE dlls \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
+    foreach(dll IN LISTS dlls)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\")
+    endforeach()")
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME prizedraw-${PROJECT_VERSION}-windows-x64)
+else()
+  install(FILES
+    ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.desktop
+    ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.png
+    ${CMAKE_SOURCE_DIR}/app/resources/prizedraw.svg
+    DESTINATION .)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/app/resources/add-to-menu.sh DESTINATION .)
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME prizedraw-${PROJECT_VERSION}-linux-x86_64)
+endif()
+
 set(CPACK_PACKAGE_NAME prizedraw)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME prizedraw-${PROJECT_VERSION}-linux-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)

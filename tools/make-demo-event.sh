@@ -13,6 +13,7 @@ fi
 screen=${screen:-1366x768}
 mkdir -p "$event"
 cp "$build/prizedraw" "$event/prizedraw"
-if [ ! -d "$event/photo" ]; then
+# An empty photo folder (as in a freshly unpacked package) is filled too.
+if [ -z "$(ls -A "$event/photo" 2>/dev/null)" ]; then
     "$build/tools/photogen/photogen" --demo "$event" --screen "$screen"
 fi
