@@ -23,3 +23,22 @@ install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# Lets apt fetch Debian's source packages from the registries it already uses for binary
+# ones, whichever way they are listed: deb822 (debian.sources, as an installer writes it) or
+# one line each (sources.list, as debootstrap and older systems have it).
+enable_source_packages() {
+    local lists=/etc/apt/sources.list.d
+    if grep -rqsE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' /etc/apt/sources.list "$lists"; then
+        return 0
+    fi
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if [ -f "$lists/debian.sources" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$lists/debian.sources" | $sudo tee "$lists/debian-src.sources" >/dev/null
+    fi
+    if grep -qsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list; then
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list | $sudo tee "$lists/debian-src.list" >/dev/null
+    fi
+    $sudo apt-get update -qq
+}

@@ -23,13 +23,7 @@ work="$prefix.work"
 rm -rf "$work"
 mkdir -p "$work" "$prefix"
 cd "$work"
-# Debian's source packages come from the same registry as its binary packages.
-src=/etc/apt/sources.list.d/debian-src.sources
-if [ ! -f "$src" ]; then
-    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$src" >/dev/null
-    $sudo apt-get update -qq
-fi
+enable_source_packages
 # shellcheck disable=SC2086
 apt-get source --download-only $versions >apt-source.log 2>&1 || { tail -5 apt-source.log; exit 1; }
 

@@ -28,10 +28,7 @@ echo "build-qt: building Qt 6.4.2 for Windows from Debian's source (about 45 min
 mkdir -p "$root"
 cd "$root"
 if ! ls qt6-base_6.4.2*.orig.tar.xz >/dev/null 2>&1; then
-    # Debian's source packages come from the same registry as its binary packages.
-    src=/etc/apt/sources.list.d/debian-src.sources
-    [ -f "$src" ] || sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src"
-    apt-get update -qq
+    enable_source_packages
     apt-get source --download-only qt6-base=6.4.2+dfsg-10 >apt-source.log 2>&1 \
         || { tail -5 apt-source.log; exit 1; }
 fi
