@@ -129,7 +129,7 @@ void chooseTier(const QString& window, const QString& tier)
     QTest::qWait(300);
 }
 
-bool drawUntil(const EventFolder& event, int count)
+bool drawUntil(const EventFolder& event, int count, int coolDownMs)
 {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTest::qWait(400);
@@ -137,7 +137,7 @@ bool drawUntil(const EventFolder& event, int count)
     QDeadlineTimer deadline(5000);
     while (event.resultLines().size() < count && !deadline.hasExpired())
         QTest::qWait(100);
-    QTest::qWait(400); // past the cool-down
+    QTest::qWait(coolDownMs);
     return event.resultLines().size() == count;
 }
 

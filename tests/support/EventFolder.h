@@ -83,7 +83,9 @@ QString winnerOf(const QString& line);
 // text.
 void chooseTier(const QString& window, const QString& tier);
 // Enter to start, Enter to stop, until the results hold count lines; false after a time-out.
-bool drawUntil(const EventFolder& event, int count);
+// Then waits out the cool-down, which starts once the fireworks are open: coolDownMs after
+// the line shows (longer under wine, where opening the fireworks takes longer).
+bool drawUntil(const EventFolder& event, int count, int coolDownMs = 600);
 // Opens the context menu on the screen's background and runs one of its entries (a top
 // entry, by its text).
 void chooseMenuEntry(const QString& window, const QString& entry);

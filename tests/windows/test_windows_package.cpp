@@ -142,7 +142,7 @@ private slots:
 
         chooseTier(m_window, u8("A"));
         for (int count = 1; count <= 3; ++count)
-            QVERIFY2(drawUntil(*m_event, count), qPrintable(QString::number(count)));
+            QVERIFY2(drawUntil(*m_event, count, 1500), qPrintable(QString::number(count)));
 
         // Every person once, each line in GB18030 and ended by CR LF, as on Linux.
         const QByteArray results = m_event->readFile(u8("抽奖结果.txt"));
