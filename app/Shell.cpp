@@ -79,6 +79,10 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     QObject::connect(screen, &MainScreen::fileDropped, screen,
                      [this](const QString& path) { importRoster(path); }, Qt::QueuedConnection);
     m_contextMenu = std::make_unique<ContextMenu>(*screen, menuCommands());
+    StartUp* startUp = m_startUp.get();
+    QObject::connect(screen, &MainScreen::showScreenChanged, screen,
+                     [startUp] { startUp->fitToTheScreen(); });
+    desktop.setScreenChanged([startUp] { startUp->fitToTheScreen(); });
 }
 
 void Shell::importRoster(const QString& droppedPath)
@@ -147,7 +151,10 @@ MenuCommands Shell::menuCommands()
     return c;
 }
 
-Shell::~Shell() = default;
+Shell::~Shell()
+{
+    m_session->desktop.setScreenChanged({});
+}
 
 void Shell::setCelebration(Celebration* celebration)
 {
@@ -170,6 +177,7 @@ void Shell::start()
     }
     // Writes that a crash of an earlier run cut short left their new files behind.
     removeUnfinishedWrites(folder);
+    m_startUp->chooseRememberedScreen();
     m_startUp->startUp();
     // Once per program run, after the company title's box, and only after a run that did not
     // end through the exit confirmation; a Save's start-up never asks.

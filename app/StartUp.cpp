@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pd {
@@ -90,6 +91,7 @@ void StartUp::startUp()
     layOutForTheScreen();
     showTitles();
     applyStoredPlaces();
+    keepInView();
     chooseDisplayMode();
     sizeTitles();
     showCompanyTitle();
@@ -207,6 +209,66 @@ void StartUp::applyStoredPlaces()
     s.透明标签_移动按钮->move(s.超级按钮->x() + s.超级按钮->width(), s.超级按钮->y());
     if (s.组合框1->y() > sh - 5)
         s.组合框1->move(s.组合框1->x(), s.透明标签_奖项等级->y() + 8);
+}
+
+void StartUp::keepInView()
+{
+    MainScreen& s = m_screen;
+    const QRect area(QPoint(0, 0), m_session.desktop.screenSize());
+    // Places stored on a larger screen (an event folder copied from another computer, a
+    // projector of lower resolution) are brought onto this one. An element may stand a little
+    // over an edge, as the operator may drag it (a screen-wide title nudged sideways): only one
+    // with more than a quarter of it off the screen is moved, then wholly onto it. A picture
+    // larger than the screen is made to fit, keeping its shape.
+    const auto onScreen = [](int start, int length, int limit) {
+        const int off = std::max(0, -start) + std::max(0, start + length - limit);
+        return off * 4 <= length ? start : std::clamp(start, 0, std::max(0, limit - length));
+    };
+    const auto bringIn = [&area, &onScreen](QWidget* element) {
+        QRect r = element->geometry();
+        if (qobject_cast<PictureBox*>(element) &&
+            (r.width() > area.width() || r.height() > area.height()))
+            r.setSize(r.size().scaled(area.size(), Qt::KeepAspectRatio));
+        r.moveTo(onScreen(r.left(), r.width(), area.width()),
+                 onScreen(r.top(), r.height(), area.height()));
+        const QPoint moved = r.topLeft() - element->pos();
+        element->setGeometry(r);
+        return moved;
+    };
+    for (QWidget* element : {static_cast<QWidget*>(s.透明标签_主标题),
+                             static_cast<QWidget*>(s.透明标签_副标题),
+                             static_cast<QWidget*>(s.透明标签_中奖人),
+                             static_cast<QWidget*>(s.透明标签_恭喜), static_cast<QWidget*>(s.组合框1),
+                             static_cast<QWidget*>(s.透明标签_抽取进度),
+                             static_cast<QWidget*>(s.透明标签_奖项等级),
+                             static_cast<QWidget*>(s.图片框_照片)})
+        bringIn(element);
+    // The prize picture takes its name and its bars along.
+    const QPoint prizeMoved = bringIn(s.图片框_奖品);
+    for (QWidget* follower : {static_cast<QWidget*>(s.透明标签_奖品名称), s.分隔条_左, s.分隔条_右, s.分隔条_上, s.分隔条_下})
+        follower->move(follower->pos() + prizeMoved);
+    // The button and its handle stand side by side: they move together.
+    const QRect button = s.超级按钮->geometry().united(s.透明标签_移动按钮->geometry());
+    const QPoint buttonMoved(onScreen(button.left(), button.width(), area.width()) - button.left(),
+                             onScreen(button.top(), button.height(), area.height()) - button.top());
+    for (QWidget* part : {static_cast<QWidget*>(s.超级按钮), static_cast<QWidget*>(s.透明标签_移动按钮)})
+        part->move(part->pos() + buttonMoved);
+}
+
+void StartUp::chooseRememberedScreen()
+{
+    const QString remembered = m_session.settings.readKey(kGeneral, kShowScreen);
+    if (!remembered.isEmpty())
+        m_session.desktop.chooseScreen(showScreenName(remembered));
+}
+
+void StartUp::fitToTheScreen()
+{
+    showBackground();
+    layOutForTheScreen();
+    applyStoredPlaces();
+    keepInView();
+    chooseDisplayMode();
 }
 
 void StartUp::chooseDisplayMode()

@@ -24,6 +24,13 @@ public:
     // titles).
     void startUp();
 
+    // Once, before the first start-up: the show opens on the screen the settings file
+    // remembers when it is connected (on the primary screen otherwise).
+    void chooseRememberedScreen();
+    // The show moved to another screen (the operator chose it, or its screen was unplugged):
+    // the elements laid out for that screen's size, the window covering it in its mode.
+    void fitToTheScreen();
+
     // Shared with the tier chooser and the settings panel: fills the chooser with the
     // non-empty tier names and loads the prize picture of a tier whose name equals the
     // (now empty) chooser text.
@@ -45,6 +52,8 @@ private:
     void showTitles();
     // The places the operator stored by dragging, over the computed ones.
     void applyStoredPlaces();
+    // Every element on the screen, whatever screen the places were stored on.
+    void keepInView();
     void chooseDisplayMode();
     void sizeTitles();
     // The main title from the company title file, when there is one.

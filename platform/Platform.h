@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -54,9 +55,23 @@ class Desktop
 {
 public:
     virtual ~Desktop() = default;
-    // Size of the whole primary screen in device-independent pixels.
+    // The show's screen: the one full screen covers and whose size lays out the elements. It is
+    // the primary screen until another is chosen, and the primary one again (or any remaining
+    // one) when the chosen screen goes away.
+    // Size of the whole show's screen in device-independent pixels.
     virtual QSize screenSize() const = 0;
-    // Logical dots per inch of the primary screen (pixel heights to points).
+    // Where the show's screen stands among all screens (its corner is (0, 0) on a desktop
+    // of one screen).
+    virtual QRect screenGeometry() const { return QRect(QPoint(0, 0), screenSize()); }
+    // The show's screen's name as the system calls it ("HDMI-1"); empty when unknown.
+    virtual QString screenName() const { return {}; }
+    // Makes the connected screen of that name the show's; false (nothing changes) when no
+    // screen of that name is connected.
+    virtual bool chooseScreen(const QString& /*name*/) { return false; }
+    // Runs after the show's screen went away (the show then stands on another) or changed its
+    // size, on the user-interface thread.
+    virtual void setScreenChanged(std::function<void()> /*changed*/) {}
+    // Logical dots per inch of the show's screen (pixel heights to points).
     virtual double dotsPerInch() const = 0;
     // Opens a document or folder with the desktop's associated program; does not wait.
     // failed runs later, on the user-interface thread, when the desktop could not open it (no

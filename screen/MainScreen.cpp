@@ -14,11 +14,13 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 #include <QValidator>
 
@@ -142,8 +144,8 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     禁用背景音乐 = new QAction(QStringLiteral("禁用背景音乐"), this);
     for (QAction* a : {窗口, 全屏, 启用背景音乐, 禁用背景音乐})
         a->setCheckable(true);
-    connect(窗口, &QAction::triggered, this, &MainScreen::setWindowMode);
-    connect(全屏, &QAction::triggered, this, &MainScreen::setFullScreenMode);
+    connect(窗口, &QAction::triggered, this, [this] { chooseDisplayMode(false); });
+    connect(全屏, &QAction::triggered, this, [this] { chooseDisplayMode(true); });
 
     // The announcement runs across the prize picture once the picture stands beside the
     // photo frame: the winner's line is drawn above it, with a dark edge to stay legible.
@@ -262,8 +264,27 @@ void MainScreen::applyWindowFlags(Qt::WindowFlags flags)
         show();
 }
 
+namespace {
+QScreen* screenNamed(const QString& name)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name)
+            return screen;
+    return nullptr;
+}
+
+// A Wayland client cannot place its windows: there full screen is asked of the compositor,
+// on the show's output.
+bool compositorPlacesWindows()
+{
+    return QGuiApplication::platformName() == u"wayland";
+}
+} // namespace
+
 void MainScreen::setWindowMode()
 {
+    if (compositorPlacesWindows())
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
     applyWindowFlags(Qt::Window);
     窗口->setChecked(true);
     全屏->setChecked(false);
@@ -274,16 +295,15 @@ void MainScreen::setWindowMode()
 void MainScreen::fitFrameToScreen()
 {
     // In window mode the border and caption bar show on the screen: the frame's outer corner
-    // at (0, 0), the whole window on the screen, so the close box can be reached.
-    if (!窗口->isChecked() || !isVisible() || isMaximized())
+    // at the screen's corner, the whole window on the screen, so the close box can be reached.
+    if (!窗口->isChecked() || !isVisible() || isMaximized() || compositorPlacesWindows())
         return;
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     const QMargins edges(client.left() - frame.left(), client.top() - frame.top(),
                          frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QSize screen = m_desktop.screenSize();
-    const QRect wanted(edges.left(), edges.top(), screen.width() - edges.left() - edges.right(),
-                       screen.height() - edges.top() - edges.bottom());
+    const QRect screen = m_desktop.screenGeometry();
+    const QRect wanted = screen.marginsRemoved(edges);
     if (client != wanted)
         setGeometry(wanted);
 }
@@ -300,12 +320,38 @@ void MainScreen::showEvent(QShowEvent* event)
 
 void MainScreen::setFullScreenMode()
 {
-    applyWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    const QSize screen = m_desktop.screenSize();
-    setGeometry(0, 0, screen.width(), screen.height());
+    const QRect screen = m_desktop.screenGeometry();
+    if (compositorPlacesWindows()) {
+        applyWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        if (QScreen* output = screenNamed(m_desktop.screenName()))
+            setScreen(output);
+        resize(screen.size());
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    } else {
+        applyWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setGeometry(screen);
+    }
     窗口->setChecked(false);
     全屏->setChecked(true);
     m_settings.writeKey(keys::kGeneral, keys::kDisplayMode, keys::kFullScreenMode);
+}
+
+void MainScreen::chooseDisplayMode(bool fullScreen)
+{
+    const QSize before = m_desktop.screenSize();
+    if (isVisible())
+        if (const QScreen* here = screen())
+            m_desktop.chooseScreen(here->name());
+    if (fullScreen)
+        setFullScreenMode();
+    else
+        setWindowMode();
+    const QString name = m_desktop.screenName();
+    if (!name.isEmpty())
+        m_settings.writeKey(keys::kGeneral, keys::kShowScreen,
+                            keys::showScreenValue(name, m_desktop.screenSize()));
+    if (m_desktop.screenSize() != before)
+        emit showScreenChanged();
 }
 
 void MainScreen::setMusicSwitch(bool on)

@@ -51,11 +51,16 @@ public:
     QAction* 启用背景音乐 = nullptr;
     QAction* 禁用背景音乐 = nullptr;
 
-    // The whole screen's size (in window mode the window is smaller).
+    // The whole show's screen's size (in window mode the window is smaller).
     QSize screenSize() const { return m_desktop.screenSize(); }
+    // The display modes on the show's screen, as a start-up or a Save applies them.
     void setWindowMode();
     void setFullScreenMode();
-    // In window mode: the frame's outer corner to (0, 0), the framed window as big as the screen.
+    // The operator's choice in the menu: the screen the window is on now becomes the show's
+    // (the window moved to the projector goes full screen there) and is remembered.
+    void chooseDisplayMode(bool fullScreen);
+    // In window mode: the frame's outer corner to the show's screen's corner, the framed window
+    // as big as that screen.
     void fitFrameToScreen();
     bool isMusicOn() const { return 启用背景音乐->isChecked(); }
     void setMusicSwitch(bool on);
@@ -84,6 +89,8 @@ signals:
     void deactivated();
     // A file dropped on the window (the import tells whether it is a roster).
     void fileDropped(const QString& path);
+    // The show moved to a screen of another size: the elements are laid out for it anew.
+    void showScreenChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,18 @@ constexpr int kTiers = 8;
 constexpr int kSlots = 3;
 } // namespace
 
+QString showScreenValue(const QString& name, const QSize& size)
+{
+    return name + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+QString showScreenName(const QString& value)
+{
+    // Split at the last bar: a screen's name may hold one.
+    const qsizetype bar = value.lastIndexOf(u'|');
+    return bar < 0 ? value : value.left(bar);
+}
+
 QString tierDesignName(int tier)
 {
     static const std::array<const char16_t*, kTiers> names{

@@ -2,6 +2,7 @@
 // files made on Windows, which every version reads back the same: they never change.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringView>
 
@@ -28,6 +29,12 @@ inline constexpr QStringView kDefaultTitle = u"某某公司现场抽奖仪式";
 // The values of kDisplayMode.
 inline constexpr QStringView kWindowMode = u"窗口";
 inline constexpr QStringView kFullScreenMode = u"全屏";
+// The screen the show stands on, remembered by its name and size: "HDMI-1|1920x1080". A
+// start opens on it when a screen of that name is connected.
+inline constexpr QStringView kShowScreen = u"显示屏";
+QString showScreenValue(const QString& name, const QSize& size);
+// The name in a value of kShowScreen (all of it when it holds no size).
+QString showScreenName(const QString& value);
 
 // The eight tiers are stored by number, under the design name of the tier ("特等奖" …
 // "七等奖"), whatever they are called now. Tiers are 1..8; other numbers give empty texts.

@@ -67,9 +67,11 @@ void FireworksOverlay::OpenOverlay()
     CloseOverlay();
     auto* window = new OverlayWindow(m_mainWindow);
     m_window = window;
-    window->setGeometry(QRect(QPoint(0, 0), m_desktop.screenSize()));
-    // The overlay stands at the screen's corner: screen places are its own.
-    MoviePlayer::setKeepClear(window, QRegion(m_keepClear));
+    // Over the show's screen, which need not be the first: the area kept clear is given in
+    // the coordinates of all screens and kept in the overlay's own.
+    const QRect screen = m_desktop.screenGeometry();
+    window->setGeometry(screen);
+    MoviePlayer::setKeepClear(window, QRegion(m_keepClear.translated(-screen.topLeft())));
     // Without a compositor the overlay shows the main window's rendering beneath the stars.
     MoviePlayer::setBackdropSource(window, m_mainWindow);
 

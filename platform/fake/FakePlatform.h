@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <deque>
@@ -49,6 +50,21 @@ class FakeDesktop final : public Desktop
 {
 public:
     QSize screenSize() const override { return screen; }
+    QRect screenGeometry() const override { return QRect(screenCorner, screen); }
+    QString screenName() const override { return shownOn; }
+    // A screen of `otherScreens` becomes the show's.
+    bool chooseScreen(const QString& name) override
+    {
+        if (!otherScreens.contains(name))
+            return false;
+        if (!shownOn.isEmpty())
+            otherScreens.insert(shownOn, screenGeometry());
+        shownOn = name;
+        screenCorner = otherScreens.value(name).topLeft();
+        screen = otherScreens.take(name).size();
+        return true;
+    }
+    void setScreenChanged(std::function<void()> changed) override { screenChanged = changed; }
     double dotsPerInch() const override { return dpi; }
     void openPath(const QString& path, std::function<void()> failed = {}) override
     {
@@ -65,6 +81,11 @@ public:
     void exitProcess(int code) override { exitCode = code; }
 
     QSize screen{1366, 768};
+    QPoint screenCorner;
+    QString shownOn;
+    // The screens other than the show's, by name.
+    QMap<QString, QRect> otherScreens;
+    std::function<void()> screenChanged;
     double dpi = 96.0;
     QString runDir;
     QString work;

@@ -127,15 +127,94 @@ bool installChineseTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
+QtDesktop::QtDesktop()
+{
+    // The chosen screen may be unplugged during the event: the show then moves to another
+    // one, and the screen is laid out anew (the window itself is moved by the system). A screen
+    // plugged in changes nothing until the operator moves the window there.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::screenRemoved, app,
+                         [this](QScreen* screen) { screenRemoved(screen); });
+}
+
+QScreen* QtDesktop::showScreen() const
+{
+    return m_screen ? m_screen.data() : QGuiApplication::primaryScreen();
+}
+
 QSize QtDesktop::screenSize() const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1366, 768);
+    return screenGeometry().size();
+}
+
+QRect QtDesktop::screenGeometry() const
+{
+    const QScreen* screen = showScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1366, 768);
+}
+
+QString QtDesktop::screenName() const
+{
+    const QScreen* screen = showScreen();
+    return screen ? screen->name() : QString();
+}
+
+bool QtDesktop::chooseScreen(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name) {
+            follow(screen);
+            return true;
+        }
+    return false;
+}
+
+void QtDesktop::follow(QScreen* screen)
+{
+    if (m_screen == screen && m_geometryWatch)
+        return;
+    QObject::disconnect(m_geometryWatch);
+    m_screen = screen;
+    if (!screen)
+        return;
+    // A projector switched to another resolution lays the screen out anew.
+    m_geometryWatch = QObject::connect(screen, &QScreen::geometryChanged, screen, [this] {
+        if (m_changed)
+            m_changed();
+    });
+}
+
+void QtDesktop::screenRemoved(QScreen* screen)
+{
+    if (screen != showScreen())
+        return;
+    QScreen* next = nullptr;
+    if (QScreen* primary = QGuiApplication::primaryScreen(); primary && primary != screen)
+        next = primary;
+    for (QScreen* other : QGuiApplication::screens())
+        if (!next && other != screen)
+            next = other;
+    QObject::disconnect(m_geometryWatch);
+    m_geometryWatch = {};
+    m_screen = nullptr;
+    follow(next);
+    // After the system has moved the windows off the screen that went.
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        if (m_changed)
+            m_changed();
+    });
+}
+
+void QtDesktop::setScreenChanged(std::function<void()> changed)
+{
+    m_changed = std::move(changed);
 }
 
 double QtDesktop::dotsPerInch() const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = showScreen();
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 

@@ -1,4 +1,4 @@
-// The real platform: Qt's message boxes and dialogs, the primary screen, the desktop shell.
+// The real platform: Qt's message boxes and dialogs, the screens, the desktop shell.
 #pragma once
 
 #include "platform/Platform.h"
@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QFileDialog;
+class QScreen;
 #include <QWidget>
 
 namespace pd {
@@ -40,7 +41,12 @@ bool installChineseTranslations();
 class QtDesktop final : public Desktop
 {
 public:
+    QtDesktop();
     QSize screenSize() const override;
+    QRect screenGeometry() const override;
+    QString screenName() const override;
+    bool chooseScreen(const QString& name) override;
+    void setScreenChanged(std::function<void()> changed) override;
     double dotsPerInch() const override;
     void openPath(const QString& path, std::function<void()> failed = {}) override;
     QString programFolder() const override;
@@ -48,6 +54,16 @@ public:
     qint64 clockMs() const override;
     void waitProcessingEvents(int ms) override;
     [[noreturn]] void exitProcess(int code) override;
+
+private:
+    // The chosen screen, or the primary one while none is chosen or after it went away.
+    QScreen* showScreen() const;
+    void follow(QScreen* screen);
+    void screenRemoved(QScreen* screen);
+
+    QPointer<QScreen> m_screen;
+    QMetaObject::Connection m_geometryWatch;
+    std::function<void()> m_changed;
 };
 
 } // namespace pd

@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "draw/ui/TierChooser.h"
 #include "data/Text.h"
 #include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
@@ -119,6 +120,97 @@ private slots:
         QCOMPARE(s.透明标签_主标题->height(), 86); // 48 points
         QCOMPARE(s.透明标签_副标题->height(), 36); // 20 points
         QCOMPARE(s.geometry(), QRect(QPoint(0, 0), screen));
+    }
+
+    // The show opens on the screen the settings file remembers when that screen is connected,
+    // laid out for its size; on the primary screen otherwise. Unplugged during the event, it
+    // moves to the screen left, laid out anew, with the draw where it stood; the remembered
+    // screen stays for the next start.
+    void showStandsOnTheRememberedScreen_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("connected") << true << QRect(1366, 0, 1920, 1080);
+        QTest::newRow("not connected") << false << QRect(0, 0, 1366, 768);
+    }
+    void showStandsOnTheRememberedScreen()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QRect, shown);
+        TestEvent event;
+        event.desktop.shownOn = u8("eDP-1");
+        if (connected)
+            event.desktop.otherScreens.insert(u8("HDMI-1"), QRect(1366, 0, 1920, 1080));
+        event.addPhotos({u8("张三"), u8("李四"), u8("王五")});
+        event.writeSettings({{u8("zbt"),
+                              {{u8("显示屏"), u8("HDMI-1|1920x1080")},
+                               {u8("一等奖"), u8("一等奖")},
+                               {u8("一等奖人数"), u8("2")}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        QCOMPARE(s.geometry(), shown);
+        QCOMPARE(s.透明标签_主标题->width(), shown.width());
+        QCOMPARE(s.组合框1->y(), shown.height() - s.组合框1->height() - 45);
+
+        s.组合框1->setEditText(u8("一等奖"));
+        shell.tierChooser().chooseTier(true);
+        QCOMPARE(shell.session().state.tierLimit, 3);
+        event.desktop.shownOn = u8("eDP-1");
+        event.desktop.screenCorner = QPoint(0, 0);
+        event.desktop.screen = QSize(1280, 720);
+        QVERIFY(event.desktop.screenChanged);
+        event.desktop.screenChanged();
+        QCOMPARE(s.geometry(), QRect(0, 0, 1280, 720));
+        QCOMPARE(s.透明标签_主标题->width(), 1280);
+        QCOMPARE(s.组合框1->y(), 720 - s.组合框1->height() - 45);
+        QCOMPARE(s.chooserText(), u8("一等奖"));
+        QCOMPARE(shell.session().state.tierLimit, 3);
+        QVERIFY(s.全屏->isChecked());
+        QCOMPARE(shell.session().settings.readKey(u"zbt", u"显示屏"), u8("HDMI-1|1920x1080"));
+    }
+
+    // Places stored on a larger screen bring the element onto this one; an element a little
+    // over an edge, as the operator may drag it, stays where it was put.
+    void storedPlacesStayOnTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("right of the screen")
+            << QPoint(1700, 100) << QSize(500, 400) << QRect(866, 100, 500, 400);
+        QTest::newRow("below the screen")
+            << QPoint(200, 900) << QSize(500, 400) << QRect(200, 368, 500, 400);
+        QTest::newRow("half off the left edge")
+            << QPoint(-250, 100) << QSize(500, 400) << QRect(0, 100, 500, 400);
+        QTest::newRow("a little over the left edge")
+            << QPoint(-100, 100) << QSize(500, 400) << QRect(-100, 100, 500, 400);
+        QTest::newRow("larger than the screen")
+            << QPoint(0, 0) << QSize(2000, 1600) << QRect(0, 0, 960, 768);
+    }
+    void storedPlacesStayOnTheScreen()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QSize, frame);
+        QFETCH(QRect, shown);
+        TestEvent event;
+        event.writeSettings(
+            {{u8("zbt"),
+              {{u8("照片图片宽"), QString::number(frame.width())},
+               {u8("照片图片高"), QString::number(frame.height())}}},
+             {u8("zweizhi"),
+              {{u8("图片框_照片左边"), QString::number(stored.x())},
+               {u8("图片框_照片顶边"), QString::number(stored.y())},
+               {u8("超级按钮左边"), u8("1800")},
+               {u8("超级按钮顶边"), u8("1000")}}}});
+        Shell& shell = event.shell();
+        shell.startUp().startUp();
+        MainScreen& s = shell.screen();
+        QCOMPARE(s.图片框_照片->geometry(), shown);
+        // The button comes back with its handle beside it.
+        const QRect button = s.超级按钮->geometry().united(s.透明标签_移动按钮->geometry());
+        QVERIFY(QRect(0, 0, 1366, 768).contains(button));
+        QCOMPARE(s.透明标签_移动按钮->pos(), s.超级按钮->geometry().topRight() + QPoint(1, 0));
     }
 
     // A settings file as the Windows program leaves it: GBK keys, section names in other
