@@ -118,11 +118,12 @@ QString winnerOf(const QString& line)
     return parseResultLine(line).name;
 }
 
-void chooseTier(const QString& window, const QString& tier)
+void chooseTier(const QString& window, const QString& tier, const QRect& screen)
 {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("220"), QStringLiteral("709"),
-             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(screen.left() + 220),
+             QString::number(screen.bottom() - 58), QStringLiteral("click"),
+             QStringLiteral("1")});
     // Typed over the selected text: an emptied chooser would name the empty tiers.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), tier});
@@ -141,7 +142,8 @@ bool drawUntil(const EventFolder& event, int count, int coolDownMs)
     return event.resultLines().size() == count;
 }
 
-void chooseMenuEntry(const QString& window, const QString& entry)
+void chooseMenuEntry(const QString& window, const QString& entry, int subEntry,
+                     const QPoint& background)
 {
     // The menu's top entries, in their order on the screen.
     static const QStringList entries = {
@@ -155,13 +157,18 @@ void chooseMenuEntry(const QString& window, const QString& entry)
     const qsizetype index = entries.indexOf(entry);
     QVERIFY2(index >= 0, qPrintable(entry));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("300"),
-             QStringLiteral("click"), QStringLiteral("3")});
+    xdotool({QStringLiteral("mousemove"), QString::number(background.x()),
+             QString::number(background.y()), QStringLiteral("click"), QStringLiteral("3")});
     QTest::qWait(500);
     QStringList keys = {QStringLiteral("key")};
     for (qsizetype i = 0; i <= index; ++i)
         keys << QStringLiteral("Down");
     keys << QStringLiteral("Return");
+    // A submenu opens with its first entry chosen.
+    for (int i = 1; i < subEntry; ++i)
+        keys << QStringLiteral("Down");
+    if (subEntry > 0)
+        keys << QStringLiteral("Return");
     xdotool(keys);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -79,16 +81,18 @@ QStringList resultLines(const QByteArray& bytes);
 // The winner of a results line, as the program reads it.
 QString winnerOf(const QString& line);
 
-// Types a tier's name into the chooser at the lower left of a 1366 × 768 screen, over its
-// text.
-void chooseTier(const QString& window, const QString& tier);
+// Types a tier's name into the chooser at the lower left of the screen (1366 × 768 at the
+// corner unless given), over its text.
+void chooseTier(const QString& window, const QString& tier,
+                const QRect& screen = QRect(0, 0, 1366, 768));
 // Enter to start, Enter to stop, until the results hold count lines; false after a time-out.
 // Then waits out the cool-down, which starts once the fireworks are open: coolDownMs after
 // the line shows (longer under wine, where opening the fireworks takes longer).
 bool drawUntil(const EventFolder& event, int count, int coolDownMs = 600);
 // Opens the context menu on the screen's background and runs one of its entries (a top
-// entry, by its text).
-void chooseMenuEntry(const QString& window, const QString& entry);
+// entry, by its text), or the entry of its submenu at that place (1 for the first).
+void chooseMenuEntry(const QString& window, const QString& entry, int subEntry = 0,
+                     const QPoint& background = QPoint(100, 300));
 // Through the menu's "奖项设置" and the password window (no password set) into the settings
 // panel, where the first tier's winner count is typed and Save pressed; false when the
 // password window did not come.
