@@ -325,7 +325,7 @@ void MainScreen::setFullScreenMode()
         applyWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         if (QScreen* output = screenNamed(m_desktop.screenName()))
             setScreen(output);
-        resize(screen.size());
+        setGeometry(screen);
         setWindowState(windowState() | Qt::WindowFullScreen);
     } else {
         applyWindowFlags(Qt::Window | Qt::FramelessWindowHint);

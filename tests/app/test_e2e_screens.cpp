@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -85,14 +87,14 @@ void plugInProjector()
             QStringLiteral("1920/508x1080/286+1366+0"), QStringLiteral("none")});
 }
 
-// The share of a screen's part of a screenshot that shows the program's dark red background
-// rather than the empty root window (black).
+// The share of a screen's part of a screenshot that shows the program's red background rather
+// than an empty desktop (black, or weston's grey).
 double shareShown(const QImage& shot, const QRect& part)
 {
     qint64 shown = 0;
     for (int y = part.top(); y <= part.bottom(); y += 8)
         for (int x = part.left(); x <= part.right(); x += 8)
-            if (qRed(shot.pixel(x, y)) > 40)
+            if (const QRgb p = shot.pixel(x, y); qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90)
                 ++shown;
     return double(shown) / ((part.width() / 8 + 1) * (part.height() / 8 + 1));
 }
@@ -150,8 +152,9 @@ private slots:
         m_event = std::make_unique<EventFolder>();
         QVERIFY(m_event->isValid());
         m_event->addPhotos(staffNames(12));
+        // A tier name that xdotool types reliably.
         m_event->writeSettings({{u8("界面大小"), u8("窗口")},
-                                {u8("特等奖"), u8("特等奖")},
+                                {u8("特等奖"), u8("A")},
                                 {u8("特等奖人数"), u8("6")}});
     }
 
@@ -193,7 +196,7 @@ private slots:
     {
         startProgram();
         QVERIFY2(waitForArea(m_window, kProjector), qPrintable(rectText(clientArea(m_window))));
-        chooseTier(m_window, u8("特等奖"), kProjector);
+        chooseTier(m_window, u8("A"), kProjector);
         QVERIFY(drawUntil(*m_event, 1));
     }
 
@@ -208,7 +211,8 @@ private slots:
         QTest::qWait(500);
         QVERIFY(drawUntil(*m_event, 2));
         const QImage shot = screenshot(u8("unplugged.png"));
-        QVERIFY(shareShown(shot, kLaptop) > 0.9);
+        // The red background around the winner's photo and the fireworks.
+        QVERIFY(shareShown(shot, kLaptop) > 0.5);
         plugInProjector();
         QTest::qWait(1500);
         QCOMPARE(clientArea(m_window), kLaptop);
@@ -223,6 +227,75 @@ private slots:
         // Still the projector for the next start.
         const QString settings = pd::fromLocal8(m_event->readFile(u8("peizhi.a")));
         QVERIFY(settings.contains(u8("显示屏=PROJECTOR|1920x1080")));
+    }
+
+    // Under Wayland a client cannot place its windows: the full screen is asked of the
+    // compositor on the remembered output. weston's X11 backend shows each of its two outputs
+    // as a window of this server, where it is captured.
+    void waylandFullScreenOnTheRememberedOutput()
+    {
+        m_program.reset();
+        // Unmanaged, the outputs keep their size and stand where they are put.
+        m_windowManager.kill();
+        m_windowManager.waitForFinished();
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString socket = QStringLiteral("prizedraw-screens");
+        QProcess weston;
+        QProcessEnvironment westonEnv = QProcessEnvironment::systemEnvironment();
+        westonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        weston.setProcessEnvironment(westonEnv);
+        weston.setStandardOutputFile(QProcess::nullDevice());
+        weston.setStandardErrorFile(QProcess::nullDevice());
+        weston.start(QStringLiteral("weston"),
+                     {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--output-count=2"),
+                      QStringLiteral("--width=1366"), QStringLiteral("--height=768"),
+                      QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0"),
+                      QStringLiteral("--no-config")});
+        QVERIFY(weston.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(socket)), 10000);
+        // The outputs' windows, by their titles ("Weston Compositor - screen0").
+        QString outputs[2];
+        const auto findOutputs = [&outputs] {
+            const QString tree = runTool(QStringLiteral("xwininfo"),
+                                         {QStringLiteral("-root"), QStringLiteral("-tree")});
+            for (int i = 0; i < 2; ++i) {
+                const QRegularExpression re(
+                    QStringLiteral("(0x[0-9a-f]+) \"Weston Compositor - screen%1\"").arg(i));
+                outputs[i] = re.match(tree).captured(1);
+            }
+            return !outputs[0].isEmpty() && !outputs[1].isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findOutputs(), 10000);
+        // Side by side on this server, so that each can be captured whole.
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), outputs[0],
+                                            QStringLiteral("0"), QStringLiteral("0")});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), outputs[1],
+                                            QStringLiteral("1400"), QStringLiteral("0")});
+
+        EventFolder event;
+        QVERIFY(event.isValid());
+        event.writeSettings({{u8("界面大小"), u8("全屏")}, {u8("显示屏"), u8("screen1|1366x768")}});
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        ProgramUnderX program(event.path(), env);
+        QVERIFY(program.process.waitForStarted());
+        const auto shown = [&outputs, &event](int output) {
+            const QString path = event.filePath(QStringLiteral("output%1.png").arg(output));
+            runTool(QStringLiteral("import"), {QStringLiteral("-window"), outputs[output], path});
+            const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+            return shot.isNull() ? -1.0 : shareShown(shot, shot.rect());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(1) > 0.9, 15000);
+        QVERIFY(shown(0) < 0.1);
+        program.process.kill();
+        program.process.waitForFinished();
+        weston.terminate();
+        if (!weston.waitForFinished(5000))
+            weston.kill();
     }
 
 private:
