@@ -220,6 +220,25 @@ void StartUp::keepInView()
     // over an edge, as the operator may drag it (a screen-wide title nudged sideways): only one
     // with more than a quarter of it off the screen is moved, then wholly onto it. A picture
     // larger than the screen is made to fit, keeping its shape.
+    // A photo frame laid out for a taller screen pushes the announcement under it off this
+    // one: it is made smaller, keeping its shape, so that the announcement fits between it and
+    // the Start/Stop button (the screen's foot when the button stands higher).
+    PictureBox* frame = s.图片框_照片;
+    QLabel* line = s.透明标签_恭喜;
+    const int below = 10 + line->height();
+    if (frame->y() + frame->height() + below > area.height()) {
+        const int foot = s.超级按钮->y() > frame->y() + frame->height() / 2 ? s.超级按钮->y() - 5
+                                                                             : area.height();
+        const int tallest = foot - frame->y() - below;
+        if (tallest >= 100 && tallest < frame->height()) {
+            const QSize size = frame->size().scaled(QSize(frame->width(), tallest),
+                                                    Qt::KeepAspectRatio);
+            frame->setGeometry(frame->x() + (frame->width() - size.width()) / 2, frame->y(),
+                               size.width(), size.height());
+            if (line->y() + line->height() > area.height())
+                line->move(line->x(), frame->y() + frame->height() + 10);
+        }
+    }
     const auto onScreen = [](int start, int length, int limit) {
         const int off = std::max(0, -start) + std::max(0, start + length - limit);
         return off * 4 <= length ? start : std::clamp(start, 0, std::max(0, limit - length));
@@ -247,6 +266,15 @@ void StartUp::keepInView()
     const QPoint prizeMoved = bringIn(s.图片框_奖品);
     for (QWidget* follower : {static_cast<QWidget*>(s.透明标签_奖品名称), s.分隔条_左, s.分隔条_右, s.分隔条_上, s.分隔条_下})
         follower->move(follower->pos() + prizeMoved);
+    // On a portrait screen the progress line, beside the tier chooser, reaches under the
+    // centred button: the button stands clear above it.
+    if (area.width() < area.height()) {
+        const int clear = s.透明标签_抽取进度->y() - 5 - s.超级按钮->height();
+        if (s.超级按钮->y() > clear) {
+            s.超级按钮->move(s.超级按钮->x(), clear);
+            s.透明标签_移动按钮->move(s.超级按钮->x() + s.超级按钮->width(), s.超级按钮->y());
+        }
+    }
     // The button and its handle stand side by side: they move together.
     const QRect button = s.超级按钮->geometry().united(s.透明标签_移动按钮->geometry());
     const QPoint buttonMoved(onScreen(button.left(), button.width(), area.width()) - button.left(),

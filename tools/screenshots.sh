@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the demo event for the operator guide and for judging the layout on three
-# screens: 1366 × 768, 1920 × 1080, and 3840 × 2160 at a scale factor of 2. Each screen gets
+# Screenshots of the demo event for the operator guide and for judging the layout on the
+# screens an event meets: 1366 × 768, 1920 × 1080, 3840 × 2160 at scale factors 1 and 2, the
+# LED walls 3840 × 1080 and 5760 × 1080, a portrait 1080 × 1920, and an event laid out for
+# 1920 × 1080 shown on 1366 × 768 (a folder copied to another computer). Each screen gets
 # its own Xvfb with openbox; the program is driven with xdotool the way an operator drives it.
 # Usage: tools/screenshots.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to docs/screenshots)
 # Needs: xvfb openbox xdotool imagemagick x11-utils (tools/packages.sh, TEST_PACKAGES).
@@ -29,9 +31,11 @@ free_display() {
 source "$root/tools/xdrive.sh"
 
 # One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only)
-# [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)].
+# [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)]
+# [LAYOUT (the screen size in logical pixels the demo event is laid out for, when another)].
 one_screen() {
     local width=$1 height=$2 scale=$3 name=$4 guide=$5 compositor=${6:-0}
+    local layout=${7:-$((width / scale))x$((height / scale))}
     local n display program wm server
     n=$(free_display)
     display=":$n"
@@ -53,8 +57,7 @@ one_screen() {
 
     local event="$work/event-$name$suffix"
     # Laid out for the screen in logical pixels, as the program sees it.
-    "$root/tools/make-demo-event.sh" "$build" "$event" "$((width / scale))x$((height / scale))" \
-        >/dev/null
+    "$root/tools/make-demo-event.sh" "$build" "$event" "$layout" >/dev/null
     (cd "$event" && DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
         SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
     program=$!
@@ -114,3 +117,8 @@ one_screen 1366 768 1 1366x768 1
 one_screen 1920 1080 1 1920x1080 0
 one_screen 1920 1080 1 1920x1080 0 1
 one_screen 3840 2160 2 3840x2160-scale2 0
+one_screen 3840 2160 1 3840x2160 0
+one_screen 3840 1080 1 3840x1080 0
+one_screen 5760 1080 1 5760x1080 0
+one_screen 1080 1920 1 1080x1920 0
+one_screen 1366 768 1 1366x768-laid-out-for-1920x1080 0 0 1920x1080

@@ -71,14 +71,26 @@ private slots:
     void demoEventAfterADraw_data()
     {
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("laptop 1366x768") << QSize(1366, 768);
-        QTest::newRow("projector 1920x1080, and 3840x2160 at scale 2") << QSize(1920, 1080);
+        // The screen the event was laid out for, when another.
+        QTest::addColumn<QSize>("laidOutFor");
+        QTest::newRow("laptop 1366x768") << QSize(1366, 768) << QSize();
+        QTest::newRow("projector 1920x1080, and 3840x2160 at scale 2")
+            << QSize(1920, 1080) << QSize();
+        QTest::newRow("4K 3840x2160") << QSize(3840, 2160) << QSize();
+        QTest::newRow("LED wall 3840x1080") << QSize(3840, 1080) << QSize();
+        QTest::newRow("LED wall 5760x1080") << QSize(5760, 1080) << QSize();
+        QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << QSize();
+        QTest::newRow("laid out for 1920x1080, shown on 1366x768")
+            << QSize(1366, 768) << QSize(1920, 1080);
+        QTest::newRow("laid out for 1920x1080, shown on 1080x1920")
+            << QSize(1080, 1920) << QSize(1920, 1080);
     }
     void demoEventAfterADraw()
     {
         QFETCH(QSize, screen);
+        QFETCH(QSize, laidOutFor);
         TestEvent event;
-        QVERIFY(makeDemoEvent(event.dir(), 20231231, screen));
+        QVERIFY(makeDemoEvent(event.dir(), 20231231, laidOutFor.isValid() ? laidOutFor : screen));
         event.desktop.screen = screen;
         event.desktop.waitOverrideMs = 0;
         Shell& shell = event.shell();

@@ -3,6 +3,7 @@
 #include "data/FileIo.h"
 #include "data/Text.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -366,7 +367,11 @@ QByteArray demoSettings(const QString& prizeFolder, QSize screen)
     // foot), with a few pixels to spare.
     constexpr int frameTop = 178;
     constexpr int prizeHeight = 224;
-    const int frameHeight = qMin(screen.height() - 388, int(screen.height() * 0.62));
+    // On a portrait screen the frame is as narrow as leaves the prize picture (272 wide) room
+    // beside it.
+    const int widest = screen.width() - 2 * (40 + 272 + 10);
+    const int frameHeight = std::min({screen.height() - 388, int(screen.height() * 0.62),
+                                  int(widest / 0.79)});
     const QSize frame(int(frameHeight * 0.79), frameHeight);
     const QPoint prize(screen.width() / 2 + frame.width() / 2 + 40,
                        frameTop + (frameHeight - prizeHeight) / 2);
