@@ -56,13 +56,14 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdo
   sleep 1
   DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen | grep '^bench '
 
-  # The roll at a first start over 12-megapixel photos without embedded previews (no
-  # previews kept yet): the program started on a demo event whose photo folder holds COUNT
-  # names over 100 such photos, the first tier chosen and Start pressed; from 3 s after
-  # start-up, another X client counts how often the photo frame changes for 10 s.
+  # The roll at a first start over photos as a phone writes them (12 megapixels, 4 to 5 MB
+  # with sensor noise, Exif without an embedded preview; no previews kept yet): the program
+  # started on a demo event whose photo folder holds COUNT names over 100 such photos, the
+  # first tier chosen and Start pressed; from 3 s after start-up, another X client counts how
+  # often the photo frame changes for 10 s: the mean and the worst one-second window.
   roll_work=$(mktemp -d)
   "$build/tools/photogen/photogen" --out "$roll_work/plain" --count "${roll_distinct:-100}" \
-    --size 4000x3000 --no-preview >/dev/null
+    --phone >/dev/null
   for count in ${roll_counts:-1000 10000}; do
     event="$roll_work/event$count"
     tools/make-demo-event.sh "$build" "$event" 1920x1080 >/dev/null
@@ -84,8 +85,9 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdo
     DISPLAY=":$n" xdotool windowactivate --sync "$window" mousemove 234 1022 click 1 sleep 0.3 \
       key Down sleep 0.3 key Return 2>/dev/null || true
     sleep "$(awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + 3 - n; print (d > 0 ? d : 0) }')"
-    changes=$(DISPLAY=":$n" "$build/bench/screen_sampler" 10 400 600 40 | awk '{ print $2 }')
-    echo "bench first_start_roll_changes_$count $changes per_s"
+    sampled=$(DISPLAY=":$n" "$build/bench/screen_sampler" 10 400 600 40)
+    echo "bench first_start_roll_changes_$count $(echo "$sampled" | awk '{ print $2 }') per_s"
+    echo "bench first_start_roll_worst_second_$count $(echo "$sampled" | awk '{ print $4 }') changes"
     kill "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
   done

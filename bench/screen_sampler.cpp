@@ -3,9 +3,12 @@
 // whole width of the root window every few milliseconds and counts the copies that differ
 // from the one before.
 //   screen_sampler SECONDS [TOP1 TOP2 HEIGHT]   (bands of HEIGHT rows at TOP1 and TOP2)
-// Prints "sampler <distinct pictures a second> <copies a second>".
+// Prints "sampler <distinct pictures a second> <copies a second> <worst second>": the last is
+// the fewest changes seen in any one-second window (slid by a tenth of a second), the pause
+// the room notices that a mean hides.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +68,7 @@ int main(int argc, char* argv[])
     std::uint64_t last = 0;
     long copies = 0;
     long distinct = 0;
+    std::vector<double> changes; // seconds from the start
     while (Clock::now() < end) {
         std::uint64_t h = 0;
         for (const int top : tops) {
@@ -82,13 +86,24 @@ int main(int argc, char* argv[])
             std::free(image);
         }
         ++copies;
-        if (copies == 1 || h != last)
+        if (copies == 1 || h != last) {
             ++distinct;
+            if (copies > 1)
+                changes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
         last = h;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("sampler %.1f %.1f\n", double(distinct - 1) / elapsed, double(copies) / elapsed);
+    long worst = -1;
+    for (double from = 0; from + 1.0 <= elapsed; from += 0.1) {
+        const auto first = std::lower_bound(changes.begin(), changes.end(), from);
+        const auto past = std::lower_bound(changes.begin(), changes.end(), from + 1.0);
+        const long inWindow = long(past - first);
+        worst = worst < 0 ? inWindow : std::min(worst, inWindow);
+    }
+    std::printf("sampler %.1f %.1f %ld\n", double(distinct - 1) / elapsed, double(copies) / elapsed,
+                worst < 0 ? 0 : worst);
     xcb_disconnect(connection);
     return 0;
 }

@@ -270,12 +270,73 @@ QByteArray withDeclaredSize(QByteArray jpeg, int width, int height, qsizetype fr
     return jpeg;
 }
 
+namespace {
+void appendLittleEndian(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// The Exif segment of a phone's photo without a preview: IFD0 with the orientation and a
+// maker's note (bytes without 0xFF, so that no marker appears inside), and no IFD1.
+QByteArray withPhoneExif(const QByteArray& jpeg, quint32 seed)
+{
+    if (jpeg.size() < 4)
+        return jpeg;
+    constexpr int noteBytes = 40 * 1024;
+    constexpr quint32 ifd0Offset = 8;
+    constexpr quint32 noteOffset = ifd0Offset + 2 + 12 * 2 + 4;
+    QByteArray tiff("II\x2A\x00", 4);
+    appendLittleEndian(tiff, ifd0Offset, 4);
+    appendLittleEndian(tiff, 2, 2);
+    // Orientation: upright.
+    appendLittleEndian(tiff, 0x0112, 2);
+    appendLittleEndian(tiff, 3, 2);
+    appendLittleEndian(tiff, 1, 4);
+    appendLittleEndian(tiff, 1, 4);
+    // The maker's note, undefined bytes.
+    appendLittleEndian(tiff, 0x927C, 2);
+    appendLittleEndian(tiff, 7, 2);
+    appendLittleEndian(tiff, noteBytes, 4);
+    appendLittleEndian(tiff, noteOffset, 4);
+    appendLittleEndian(tiff, 0, 4); // no IFD1: no preview
+    quint32 state = seed * 2654435761u + 1;
+    for (int i = 0; i < noteBytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        tiff.append(char((state >> 24) % 0xFF));
+    }
+    QByteArray segment("Exif\0\0", 6);
+    segment.append(tiff);
+    QByteArray out = jpeg.left(2);
+    out.append(char(0xFF));
+    out.append(char(0xE1));
+    const int length = int(segment.size()) + 2;
+    out.append(char(length >> 8));
+    out.append(char(length & 0xFF));
+    out.append(segment);
+    out.append(jpeg.mid(2));
+    return out;
+}
+} // namespace
+
+PhotoOptions phonePhotoOptions()
+{
+    PhotoOptions options;
+    options.size = QSize(4000, 3000);
+    options.preview = false;
+    options.grain = 28;
+    options.exif = true;
+    return options;
+}
+
 QByteArray makePhoto(const QString& name, quint32 seed, const PhotoOptions& options)
 {
     const QImage portrait = portraitImage(name, seed, options.size, options.grain);
     const QByteArray jpeg = encodeJpeg(portrait, options.quality);
-    if (!options.preview || jpeg.isEmpty())
+    if (jpeg.isEmpty())
         return jpeg;
+    if (!options.preview)
+        return options.exif ? withPhoneExif(jpeg, seed) : jpeg;
     const QImage small = portrait.scaled(previewSizeFor(options.size), Qt::IgnoreAspectRatio,
                                          Qt::SmoothTransformation);
     return withEmbeddedPreview(jpeg, encodeJpeg(small, 75));

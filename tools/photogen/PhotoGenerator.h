@@ -21,7 +21,14 @@ struct PhotoOptions
     // Film grain (0 = none): photographs with grain compress and decode like real ones.
     int grain = 6;
     int quality = 85;
+    // An Exif segment as a phone writes one without a preview: the orientation and a maker's
+    // note of some tens of kilobytes before the picture.
+    bool exif = false;
 };
+
+// A phone's photo as the roll meets it at a first start: 12 megapixels, sensor noise (4 to
+// 5 MB), Exif without an embedded preview.
+PhotoOptions phonePhotoOptions();
 
 // A common Chinese name (surname and given name), the same for the same seed.
 QString chineseNameFor(quint32 seed);

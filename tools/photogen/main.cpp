@@ -41,7 +41,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption screen(QStringLiteral("screen"),
                                     QStringLiteral("Screen size the demo event is laid out for."),
                                     QStringLiteral("WxH"), QStringLiteral("1366x768"));
-    parser.addOptions({out, count, size, big, noPreview, seed, grain, demo, screen});
+    const QCommandLineOption phone(
+        QStringLiteral("phone"),
+        QStringLiteral("Photos as a phone writes them: 12 megapixels, sensor noise (4 to 5 MB), "
+                       "Exif without an embedded preview."));
+    parser.addOptions({out, count, size, big, noPreview, seed, grain, demo, screen, phone});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -69,7 +73,9 @@ int main(int argc, char* argv[])
     }
 
     pd::PhotoOptions options;
-    if (parser.isSet(big)) {
+    if (parser.isSet(phone)) {
+        options = pd::phonePhotoOptions();
+    } else if (parser.isSet(big)) {
         options.size = QSize(4000, 3000);
     } else {
         const QStringList parts = parser.value(size).split(QLatin1Char('x'));
@@ -81,8 +87,10 @@ int main(int argc, char* argv[])
         }
         options.size = QSize(w, h);
     }
-    options.preview = !parser.isSet(noPreview);
-    options.grain = qBound(0, parser.value(grain).toInt(), 40);
+    if (!parser.isSet(phone)) {
+        options.preview = !parser.isSet(noPreview);
+        options.grain = qBound(0, parser.value(grain).toInt(), 40);
+    }
     const int n = parser.value(count).toInt();
     if (n < 1 || n > 10000) {
         err << "photogen: --count must be from 1 to 10000\n";
