@@ -76,6 +76,8 @@ constexpr qint64 kPixelsForTwoThreads = 640 * 360;
 constexpr int kBands = 8;
 // A fading star is dim enough to need no dark edge.
 constexpr float kShadeFrom = 0.25f;
+// The side of the squares the area a frame drew is counted in.
+constexpr int kTile = 32;
 
 // Closed-form flight with air drag k and downward gravity g from speed (vx, vy) for t
 // seconds.
@@ -199,16 +201,13 @@ MovieRenderer::Placement MovieRenderer::placementFor(QSize size) const
     return at;
 }
 
-void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
-                                  std::vector<QRect>& areas) const
+void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Spark>& out) const
 {
     out.clear();
-    areas.clear();
     for (std::size_t s = 0; s < m_firstStar.size(); ++s) {
         const FireworkShell& shell = m_movie.shells[static_cast<qsizetype>(s)];
         if (frame < shell.launchFrame)
             continue;
-        const std::size_t from = out.size();
         const int burst = shell.launchFrame + shell.riseFrames;
         if (frame < burst) {
             addRocket(shell, frame, at, out);
@@ -229,26 +228,6 @@ void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Sp
             for (int i = 0; i < shell.particles; ++i)
                 addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at, out);
         }
-        if (out.size() == from)
-            continue;
-        float left = out[from].x;
-        float right = left;
-        float top = out[from].y;
-        float bottom = top;
-        float reach = 0;
-        for (std::size_t i = from; i < out.size(); ++i) {
-            const Spark& spark = out[i];
-            left = std::min(left, spark.x);
-            right = std::max(right, spark.x);
-            top = std::min(top, spark.y);
-            bottom = std::max(bottom, spark.y);
-            reach = std::max(reach, spark.radius * (spark.shade > 0 ? kShadeReach : 1.0f));
-        }
-        const int margin = reachOf(quartersOf(std::max(1.0f, reach))) + 1;
-        areas.push_back(QRect(QPoint(static_cast<int>(std::floor(left)) - margin,
-                                     static_cast<int>(std::floor(top)) - margin),
-                              QPoint(static_cast<int>(std::ceil(right)) + margin,
-                                     static_cast<int>(std::ceil(bottom)) + margin)));
     }
 }
 
@@ -508,8 +487,7 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
 QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
 {
     std::vector<Spark> sparks;
-    std::vector<QRect> areas;
-    collectSparks(frame, placementFor(target.size()), sparks, areas);
+    collectSparks(frame, placementFor(target.size()), sparks);
     const auto shaded = [](const Spark& spark) {
         return spark.shade > 0.0f && spark.intensity >= kShadeFrom;
     };
@@ -562,10 +540,55 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
         drawBands();
         helper.join();
     }
+    return tilesTouched(sparks, target.size());
+}
+
+QRegion MovieRenderer::tilesTouched(const std::vector<Spark>& sparks, QSize size)
+{
+    // The tiles of the target that some spark's square reaches: stars are small and far
+    // apart, so these hold a small share of the pixels of the rectangles around each shell,
+    // and only they need clearing for the next frame and sending to the screen.
+    const int columns = (size.width() + kTile - 1) / kTile;
+    const int rows = (size.height() + kTile - 1) / kTile;
+    if (columns <= 0 || rows <= 0)
+        return {};
+    std::vector<std::uint8_t> touched(static_cast<std::size_t>(columns * rows), 0);
+    const QRect bounds(QPoint(0, 0), size);
+    for (const Spark& spark : sparks) {
+        // The square its widest kernel covers (the dark edge's when it has one), a pixel
+        // wider for rounding.
+        const bool shaded = spark.shade > 0.0f && spark.intensity >= kShadeFrom;
+        const float radius = std::max(1.0f, spark.radius * (shaded ? kShadeReach : 1.0f));
+        const int reach = reachOf(quartersOf(radius)) + 1;
+        const int cx = static_cast<int>(std::lround(spark.x));
+        const int cy = static_cast<int>(std::lround(spark.y));
+        const QRect square = QRect(cx - reach, cy - reach, 2 * reach + 1, 2 * reach + 1) & bounds;
+        if (square.isEmpty())
+            continue;
+        const int first = square.left() / kTile;
+        const int last = square.right() / kTile;
+        for (int row = square.top() / kTile; row <= square.bottom() / kTile; ++row)
+            std::fill_n(touched.begin() + row * columns + first, last - first + 1, 1);
+    }
+    // Runs of touched tiles, row by row: rectangles in the order QRegion keeps, none
+    // touching another of its row.
+    std::vector<QRect> runs;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* line = touched.data() + row * columns;
+        for (int column = 0; column < columns;) {
+            if (!line[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && line[column])
+                ++column;
+            runs.push_back(QRect(first * kTile, row * kTile, (column - first) * kTile, kTile) &
+                           bounds);
+        }
+    }
     QRegion drawn;
-    const QRect bounds = target.rect();
-    for (const QRect& area : areas)
-        drawn |= area & bounds;
+    drawn.setRects(runs.data(), static_cast<int>(runs.size()));
     return drawn;
 }
 

@@ -80,9 +80,10 @@ private:
     };
 
     Placement placementFor(QSize size) const;
-    // The sparks of the frame, and for each shell alive in it the rectangle its sparks touch.
-    void collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
-                       std::vector<QRect>& areas) const;
+    // The sparks of the frame.
+    void collectSparks(int frame, const Placement& at, std::vector<Spark>& out) const;
+    // The area the sparks drew in, as whole tiles of the target.
+    static QRegion tilesTouched(const std::vector<Spark>& sparks, QSize size);
     void addRocket(const FireworkShell& shell, int frame, const Placement& at,
                    std::vector<Spark>& out) const;
     void addStar(const FireworkShell& shell, const Star& star, float age, int frame, const Placement& at,
