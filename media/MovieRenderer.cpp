@@ -7,6 +7,11 @@
 #include <numbers>
 #include <thread>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PD_RENDER_SSE2 1
+#endif
+
 namespace pd {
 
 namespace {
@@ -400,6 +405,25 @@ constexpr int kGreen = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 2;
 constexpr int kRed = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1;
 constexpr int kAlpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
+#ifdef PD_RENDER_SSE2
+// Four kernel weights times the spark's strength, over 256, in the low four 16-bit lanes:
+// (weight * strength) >> 8 from the high and low halves of the 32-bit products (at most
+// 256 * 256, so the result fits in 9 bits).
+inline __m128i scaledWeights(const std::uint16_t* weights, __m128i times)
+{
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights));
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(w, times), 8),
+                        _mm_srli_epi16(_mm_mullo_epi16(w, times), 8));
+}
+
+// The 16-bit lanes that hold alpha when two pixels are spread over a register.
+inline __m128i alphaLanes()
+{
+    return kAlpha == 3 ? _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1)
+                       : _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+#endif
+
 RowSpan clipped(std::pair<int, int> span, int left, int width)
 {
     RowSpan out;
@@ -440,8 +464,38 @@ void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
                [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
                    // Black laid over each pixel with opacity w: colours dim, alpha grows
                    // towards opaque, so drawn over a picture it darkens the picture there.
-                   // Byte by byte, in a loop the compiler can vectorise.
-                   for (int i = 0; i < count; ++i, px += 4) {
+                   int i = 0;
+#ifdef PD_RENDER_SSE2
+                   // Four pixels at a time, with the same sums as the loop below.
+                   const __m128i zero = _mm_setzero_si128();
+                   const __m128i full = _mm_set1_epi16(256);
+                   const __m128i opaque = _mm_set1_epi16(255);
+                   const __m128i alpha = alphaLanes();
+                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+                   for (; i + 4 <= count; i += 4, px += 16) {
+                       const __m128i w = scaledWeights(weights + i, times);
+                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                       __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero),
+                                            _mm_unpackhi_epi8(pixels, zero)};
+                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                       const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs),
+                                                  _mm_unpackhi_epi32(pairs, pairs)};
+                       for (int h = 0; h < 2; ++h) {
+                           const __m128i dimmed = _mm_srli_epi16(
+                               _mm_mullo_epi16(halves[h], _mm_sub_epi16(full, spread[h])), 8);
+                           const __m128i covered = _mm_add_epi16(
+                               halves[h],
+                               _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(opaque, halves[h]),
+                                                              spread[h]),
+                                              8));
+                           halves[h] = _mm_or_si128(_mm_andnot_si128(alpha, dimmed),
+                                                    _mm_and_si128(alpha, covered));
+                       }
+                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                        _mm_packus_epi16(halves[0], halves[1]));
+                   }
+#endif
+                   for (; i < count; ++i, px += 4) {
                        const unsigned w = (unsigned(weights[i]) * strength) >> 8;
                        const unsigned keep = 256 - w;
                        px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
@@ -470,7 +524,27 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
                [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
                    // Additive light on premultiplied pixels: alpha grows at least as fast as
                    // any colour channel, so the pixel stays valid premultiplied.
-                   for (int i = 0; i < count; ++i, px += 4) {
+                   int i = 0;
+#ifdef PD_RENDER_SSE2
+                   // Four pixels at a time, with the same sums as the loop below: the
+                   // colour times each pixel's weight, added with saturation.
+                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+                   const __m128i colour = _mm_setr_epi16(
+                       short(blue), short(green), short(red), 255, short(blue), short(green),
+                       short(red), 255);
+                   for (; i + 4 <= count; i += 4, px += 16) {
+                       const __m128i w = scaledWeights(weights + i, times);
+                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                       const __m128i low = _mm_srli_epi16(
+                           _mm_mullo_epi16(colour, _mm_unpacklo_epi32(pairs, pairs)), 8);
+                       const __m128i high = _mm_srli_epi16(
+                           _mm_mullo_epi16(colour, _mm_unpackhi_epi32(pairs, pairs)), 8);
+                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                        _mm_adds_epu8(pixels, _mm_packus_epi16(low, high)));
+                   }
+#endif
+                   for (; i < count; ++i, px += 4) {
                        const unsigned w = (unsigned(weights[i]) * strength) >> 8;
                        px[kBlue] = static_cast<std::uint8_t>(
                            std::min(255u, px[kBlue] + ((blue * w) >> 8)));
