@@ -35,7 +35,10 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::~MoviePlayer()
+{
+    waitForSpare();
+}
 
 std::optional<MoviePage> MoviePlayer::readPage(QByteArrayView bytes)
 {
@@ -127,12 +130,17 @@ bool MoviePlayer::playMovie(QByteArrayView movieBytes, QSize size, QColor backgr
 
 void MoviePlayer::start(std::unique_ptr<MovieRenderer> renderer, QSize size)
 {
+    waitForSpare();
     m_renderer = std::move(renderer);
     m_pagePath.clear();
     resize(size);
     m_layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_layer.fill(Qt::transparent);
     m_drawn = QRegion();
+    m_spare = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_spare.fill(Qt::transparent);
+    m_spareDrawn = QRegion();
+    m_spareFrame = -1;
     m_frame = -1;
     m_paintedFrame = -1;
     m_framesPainted = 0;
@@ -208,18 +216,47 @@ void MoviePlayer::showFrame(int frame)
     if (!m_renderer || frame == m_frame)
         return;
     m_frame = frame;
-    QWidget* top = window();
-    const QRegion previous = m_drawn;
-    m_drawn = m_renderer->renderLayer(m_layer, frame, previous);
-    const QRegion clear = keepClear(top).translated(-mapTo(top, QPoint(0, 0)));
+    const QRegion clear = keepClear(window()).translated(-mapTo(window(), QPoint(0, 0)));
+    waitForSpare();
+    if (m_spareFrame != frame) {
+        // Not drawn ahead (the first frame, or the clock skipped one): drawn now.
+        m_spareDrawn = drawSpare(frame, clear);
+        m_spareFrame = frame;
+    }
+    std::swap(m_layer, m_spare);
+    std::swap(m_drawn, m_spareDrawn);
+    // Only where the last frame or this one has stars does the screen change.
+    update(m_spareDrawn | m_drawn);
+    prepareNext();
+}
+
+QRegion MoviePlayer::drawSpare(int frame, const QRegion& clear)
+{
+    // The spare layer holds an older frame: only where that one drew is it cleared.
+    QRegion drawn = m_renderer->renderLayer(m_spare, frame, m_spareDrawn);
     if (!clear.isEmpty()) {
-        QPainter painter(&m_layer);
+        QPainter painter(&m_spare);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         for (const QRect& r : clear)
             painter.fillRect(r, Qt::transparent);
     }
-    // Only where the last frame or this one has stars does the screen change.
-    update(previous | m_drawn);
+    return drawn;
+}
+
+void MoviePlayer::prepareNext()
+{
+    // The next frame is drawn while this one is painted and the X server (and a
+    // compositor) takes it to the screen: on two cores the two overlap.
+    const int frame = (m_frame + 1) % m_renderer->movie().frameCount;
+    const QRegion clear = keepClear(window()).translated(-mapTo(window(), QPoint(0, 0)));
+    m_spareFrame = frame;
+    m_next = std::async(std::launch::async, [this, frame, clear] { return drawSpare(frame, clear); });
+}
+
+void MoviePlayer::waitForSpare()
+{
+    if (m_next.valid())
+        m_spareDrawn = m_next.get();
 }
 
 void MoviePlayer::scheduleNextFrame()
