@@ -69,6 +69,8 @@ const Look& lookOf(BurstType type)
 }
 
 constexpr float kCrossetteSplit = 0.45f;
+// The most trail points any look has behind a star.
+constexpr int kMaxTrail = 10;
 constexpr float kCracklePhase = 0.6f;
 constexpr float kPi = std::numbers::pi_v<float>;
 // A star's core is this share of its glow, nearly white; its dark edge reaches this far.
@@ -229,9 +231,24 @@ void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Sp
                                30.0f * at.scale * left, 0.35f * left,
                                blend(rgbOf(shell.first), kWhite, 0.5f), 0.0f});
             }
+            // Every star of the shell and every point of its trail flies for the same time:
+            // the drag's share of the flight is worked out once per trail point.
+            const Look& look = lookOf(shell.type);
+            const float gravity = static_cast<float>(m_movie.gravity) * look.gravityShare;
+            const float trailStep =
+                look.trailSeconds * m_framesPerSecond / static_cast<float>(look.trail);
+            std::array<Flight, kMaxTrail + 1> flights{};
+            Q_ASSERT(look.trail <= kMaxTrail);
+            for (int j = 0; j <= look.trail; ++j) {
+                const float t = (age - trailStep * static_cast<float>(j)) / m_framesPerSecond;
+                Flight& f = flights[static_cast<std::size_t>(j)];
+                f.carried = (1.0f - std::exp(-look.drag * t)) / look.drag;
+                f.fall = gravity / look.drag * (t - f.carried);
+            }
             const int first = m_firstStar[s];
             for (int i = 0; i < shell.particles; ++i)
-                addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at, out);
+                addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at,
+                        flights.data(), out);
         }
     }
 }
@@ -260,7 +277,8 @@ void MovieRenderer::addRocket(const FireworkShell& shell, int frame, const Place
 }
 
 void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float age, int frame,
-                            const Placement& at, std::vector<Spark>& out) const
+                            const Placement& at, const Flight* flights,
+                            std::vector<Spark>& out) const
 {
     const Look& look = lookOf(shell.type);
     const float fps = m_framesPerSecond;
@@ -279,12 +297,13 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
             continue;
         // A crossette comet splits into four stars flying off crosswise.
         const bool split = crossette && share >= kCrossetteSplit;
+        const float fade = 1.0f - std::pow(share, look.fadePower);
         for (int child = 0; child < (split ? 4 : 1); ++child) {
             float x = static_cast<float>(shell.x);
             float y = static_cast<float>(shell.y);
             float radius = look.radius;
             QRgb colour = star.second ? second : first;
-            float intensity = 1.0f - std::pow(share, look.fadePower);
+            float intensity = fade;
             if (split) {
                 const float splitTime = kCrossetteSplit * star.life / fps;
                 float dx = 0;
@@ -304,11 +323,10 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 colour = second;
                 radius = look.radius * 0.75f;
             } else {
-                float dx = 0;
-                float dy = 0;
-                flight(star.vx, star.vy, look.drag, gravity, a / fps, dx, dy);
-                x += dx;
-                y += dy;
+                // As flight() works it out, with the shell's share for this point.
+                const Flight& f = flights[j];
+                x += star.vx * f.carried;
+                y += star.vy * f.carried + f.fall;
                 if (shell.type == BurstType::Chrysanthemum)
                     colour = blend(first, second, std::min(1.0f, share * 1.4f));
             }
@@ -595,11 +613,16 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
         heights.reserve(sparks.size());
         for (const Spark& spark : sparks)
             heights.push_back(spark.y);
-        std::sort(heights.begin(), heights.end());
         std::array<int, kBands + 1> edges{};
         edges[kBands] = target.height();
+        auto sortedUpTo = heights.begin();
         for (int band = 1; band < kBands; ++band) {
-            const float y = heights[heights.size() * static_cast<std::size_t>(band) / kBands];
+            // The heights at each band's share, as a full sort would place them.
+            const auto at = heights.begin() +
+                            static_cast<std::ptrdiff_t>(heights.size() * static_cast<std::size_t>(band) / kBands);
+            std::nth_element(sortedUpTo, at, heights.end());
+            sortedUpTo = at;
+            const float y = *at;
             edges[static_cast<std::size_t>(band)] =
                 std::clamp(static_cast<int>(y), edges[static_cast<std::size_t>(band - 1)],
                            target.height());
