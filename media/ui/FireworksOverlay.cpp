@@ -69,7 +69,9 @@ void FireworksOverlay::OpenOverlay()
     m_window = window;
     window->setGeometry(QRect(QPoint(0, 0), m_desktop.screenSize()));
     // The overlay stands at the screen's corner: screen places are its own.
-    MoviePlayer::setKeepClear(window, QRegion(m_keepClear));
+    // Where it stands elsewhere (another screen of several), the area is moved into its
+    // own coordinates.
+    MoviePlayer::setKeepClear(window, m_keepClear.translated(-window->geometry().topLeft()));
     // Without a compositor the overlay shows the main window's rendering beneath the stars.
     MoviePlayer::setBackdropSource(window, m_mainWindow);
 

@@ -50,33 +50,37 @@ private slots:
         m_main.reset();
     }
 
-    // The announcement's text stays readable: no frame draws a star across the area the draw
-    // asks to keep clear, while the fireworks show around it. Without a compositor the
-    // overlay shows the main window's own rendering beneath the stars, and follows it when
-    // the main window changes (the button comes back, a photo is replaced).
-    void passesAroundTheAnnouncementOverTheMainWindow()
+    // The announcement's text and the winner's photo stay clear: no frame draws a star
+    // across the area the draw asks to keep clear, while the fireworks show around it.
+    // Without a compositor the overlay shows the main window's own rendering beneath the
+    // stars, and follows it when the main window changes (the button comes back, a photo is
+    // replaced).
+    void passesAroundTheWinnerOverTheMainWindow()
     {
         paintMain(QColor(0, 0, 255));
-        // Half the screen (inside the main window's frame), so that the bursts of any movie
-        // meet it within the samples.
+        // The announcement over half the screen (inside the main window's frame), so that
+        // the bursts of any movie meet it within the samples, and a photo apart from it.
         const QRect announcement(20, 20, 940, 1040);
-        m_overlay->keepClear(announcement);
+        const QRect photo(1300, 250, 360, 480);
+        m_overlay->keepClear(QRegion(announcement) | photo);
         m_overlay->OpenOverlay();
         QWidget* window = m_overlay->overlayWindow();
         QVERIFY(window);
         QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::Backdrop);
+        QCOMPARE(pd::MoviePlayer::keepClear(window), QRegion(announcement) | photo);
         bool starsShown = false;
         for (int sample = 0; sample < 24; ++sample) {
             QTest::qWait(60);
             const QImage shown = window->grab().toImage();
             QCOMPARE(shown.size(), QSize(1920, 1080));
-            for (int y = announcement.top(); y <= announcement.bottom(); y += 6)
-                for (int x = announcement.left(); x <= announcement.right(); x += 6)
-                    QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
-                             qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
+            for (const QRect& kept : {announcement, photo})
+                for (int y = kept.top(); y <= kept.bottom(); y += 6)
+                    for (int x = kept.left(); x <= kept.right(); x += 6)
+                        QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
+                                 qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
             for (int y = 0; y < 1080 && !starsShown; y += 4)
                 for (int x = 960; x < 1920 && !starsShown; x += 4)
-                    starsShown = shown.pixel(x, y) != qRgb(0, 0, 255);
+                    starsShown = !photo.contains(x, y) && shown.pixel(x, y) != qRgb(0, 0, 255);
         }
         QVERIFY(starsShown);
 
