@@ -84,7 +84,7 @@ constexpr int kBands = 8;
 // A fading star is dim enough to need no dark edge.
 constexpr float kShadeFrom = 0.25f;
 // The side of the squares the area a frame drew is counted in.
-constexpr int kTile = 32;
+constexpr int kTile = 16;
 
 // Closed-form flight with air drag k and downward gravity g from speed (vx, vy) for t
 // seconds.
