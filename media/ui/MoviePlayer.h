@@ -77,6 +77,8 @@ private:
     // the area drawn.
     QRegion drawSpare(int frame, const QRegion& clear);
     void prepareNext();
+    // The keep-clear area in the layer's pixels.
+    QRegion keepClearOnLayer() const;
     void waitForSpare();
     void scheduleNextFrame();
     void takeBackdrop();
@@ -89,6 +91,7 @@ private:
     // The frame after the current one is drawn on another thread into the spare layer
     // while this one goes to the screen; the two layers then change places.
     QImage m_spare;
+    int m_scale = 1; // screen pixels a side for each pixel of the layers
     QRegion m_spareDrawn; // where the spare layer holds stars
     int m_spareFrame = -1;
     std::future<QRegion> m_next; // the spare layer's drawing, while it runs
