@@ -2,7 +2,8 @@
 // (the stars simulated and drawn into the layer that holds the last frame, then blended
 // over the copy of the main screen where the last frame or this one has stars, as without a
 // compositor), over every frame of the seven movies; how much of the screen the fireworks
-// visibly change (over the red screen, by more than 12 % of full scale); and the time to
+// visibly change (over the red screen, by more than 12 % of full scale) and how much of it
+// is updated a frame; and the time to
 // open the overlay; and how often the machine itself holds a thread that never waits (a
 // virtual machine's processor taken away), which sets a floor under any frame's worst time.
 // Prints one line per measure: "bench <name> <value> <unit>". Run it with
@@ -205,6 +206,8 @@ int main(int argc, char* argv[])
     }
 
     std::vector<double> frameMs;
+    double updatedSum = 0;
+    int updatedFrames = 0;
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     QImage clean(size, QImage::Format_ARGB32_Premultiplied);
     clean.fill(QColor(255, 0, 0));
@@ -239,6 +242,11 @@ int main(int argc, char* argv[])
                 }
             }
             own.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            qint64 updated = 0;
+            for (const QRect& r : previous | drawn)
+                updated += qint64(r.width()) * r.height();
+            updatedSum += double(updated) / (double(size.width()) * size.height());
+            ++updatedFrames;
             const double share = changedShare(clean, shown);
             peak = std::max(peak, share);
             sum += share;
@@ -256,6 +264,9 @@ int main(int argc, char* argv[])
     }
     print("fireworks_frame_median", bench::percentile(frameMs, 0.5));
     print("fireworks_frame_p99", bench::percentile(frameMs, 0.99));
+    // The share of the screen sent to the screen a frame: where the last frame or this one
+    // drew.
+    bench::print("fireworks_updated_mean", updatedSum * 100 / updatedFrames, "%", 1);
     bench::print("fireworks_changed_peak_weakest_movie", weakestPeak * 100, "%", 1);
     bench::print("fireworks_changed_mean_weakest_movie", weakestMean * 100, "%", 1);
 

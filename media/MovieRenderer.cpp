@@ -7,6 +7,11 @@
 #include <numbers>
 #include <thread>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PD_RENDER_SSE2 1
+#endif
+
 namespace pd {
 
 namespace {
@@ -64,6 +69,8 @@ const Look& lookOf(BurstType type)
 }
 
 constexpr float kCrossetteSplit = 0.45f;
+// The most trail points any look has behind a star.
+constexpr int kMaxTrail = 10;
 constexpr float kCracklePhase = 0.6f;
 constexpr float kPi = std::numbers::pi_v<float>;
 // A star's core is this share of its glow, nearly white; its dark edge reaches this far.
@@ -76,6 +83,8 @@ constexpr qint64 kPixelsForTwoThreads = 640 * 360;
 constexpr int kBands = 8;
 // A fading star is dim enough to need no dark edge.
 constexpr float kShadeFrom = 0.25f;
+// The side of the squares the area a frame drew is counted in.
+constexpr int kTile = 16;
 
 // Closed-form flight with air drag k and downward gravity g from speed (vx, vy) for t
 // seconds.
@@ -199,16 +208,13 @@ MovieRenderer::Placement MovieRenderer::placementFor(QSize size) const
     return at;
 }
 
-void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
-                                  std::vector<QRect>& areas) const
+void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Spark>& out) const
 {
     out.clear();
-    areas.clear();
     for (std::size_t s = 0; s < m_firstStar.size(); ++s) {
         const FireworkShell& shell = m_movie.shells[static_cast<qsizetype>(s)];
         if (frame < shell.launchFrame)
             continue;
-        const std::size_t from = out.size();
         const int burst = shell.launchFrame + shell.riseFrames;
         if (frame < burst) {
             addRocket(shell, frame, at, out);
@@ -225,30 +231,25 @@ void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Sp
                                30.0f * at.scale * left, 0.35f * left,
                                blend(rgbOf(shell.first), kWhite, 0.5f), 0.0f});
             }
+            // Every star of the shell and every point of its trail flies for the same time:
+            // the drag's share of the flight is worked out once per trail point.
+            const Look& look = lookOf(shell.type);
+            const float gravity = static_cast<float>(m_movie.gravity) * look.gravityShare;
+            const float trailStep =
+                look.trailSeconds * m_framesPerSecond / static_cast<float>(look.trail);
+            std::array<Flight, kMaxTrail + 1> flights{};
+            Q_ASSERT(look.trail <= kMaxTrail);
+            for (int j = 0; j <= look.trail; ++j) {
+                const float t = (age - trailStep * static_cast<float>(j)) / m_framesPerSecond;
+                Flight& f = flights[static_cast<std::size_t>(j)];
+                f.carried = (1.0f - std::exp(-look.drag * t)) / look.drag;
+                f.fall = gravity / look.drag * (t - f.carried);
+            }
             const int first = m_firstStar[s];
             for (int i = 0; i < shell.particles; ++i)
-                addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at, out);
+                addStar(shell, m_stars[static_cast<std::size_t>(first + i)], age, frame, at,
+                        flights.data(), out);
         }
-        if (out.size() == from)
-            continue;
-        float left = out[from].x;
-        float right = left;
-        float top = out[from].y;
-        float bottom = top;
-        float reach = 0;
-        for (std::size_t i = from; i < out.size(); ++i) {
-            const Spark& spark = out[i];
-            left = std::min(left, spark.x);
-            right = std::max(right, spark.x);
-            top = std::min(top, spark.y);
-            bottom = std::max(bottom, spark.y);
-            reach = std::max(reach, spark.radius * (spark.shade > 0 ? kShadeReach : 1.0f));
-        }
-        const int margin = reachOf(quartersOf(std::max(1.0f, reach))) + 1;
-        areas.push_back(QRect(QPoint(static_cast<int>(std::floor(left)) - margin,
-                                     static_cast<int>(std::floor(top)) - margin),
-                              QPoint(static_cast<int>(std::ceil(right)) + margin,
-                                     static_cast<int>(std::ceil(bottom)) + margin)));
     }
 }
 
@@ -276,7 +277,8 @@ void MovieRenderer::addRocket(const FireworkShell& shell, int frame, const Place
 }
 
 void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float age, int frame,
-                            const Placement& at, std::vector<Spark>& out) const
+                            const Placement& at, const Flight* flights,
+                            std::vector<Spark>& out) const
 {
     const Look& look = lookOf(shell.type);
     const float fps = m_framesPerSecond;
@@ -295,12 +297,13 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
             continue;
         // A crossette comet splits into four stars flying off crosswise.
         const bool split = crossette && share >= kCrossetteSplit;
+        const float fade = 1.0f - std::pow(share, look.fadePower);
         for (int child = 0; child < (split ? 4 : 1); ++child) {
             float x = static_cast<float>(shell.x);
             float y = static_cast<float>(shell.y);
             float radius = look.radius;
             QRgb colour = star.second ? second : first;
-            float intensity = 1.0f - std::pow(share, look.fadePower);
+            float intensity = fade;
             if (split) {
                 const float splitTime = kCrossetteSplit * star.life / fps;
                 float dx = 0;
@@ -320,11 +323,10 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 colour = second;
                 radius = look.radius * 0.75f;
             } else {
-                float dx = 0;
-                float dy = 0;
-                flight(star.vx, star.vy, look.drag, gravity, a / fps, dx, dy);
-                x += dx;
-                y += dy;
+                // As flight() works it out, with the shell's share for this point.
+                const Flight& f = flights[j];
+                x += star.vx * f.carried;
+                y += star.vy * f.carried + f.fall;
                 if (shell.type == BurstType::Chrysanthemum)
                     colour = blend(first, second, std::min(1.0f, share * 1.4f));
             }
@@ -421,6 +423,25 @@ constexpr int kGreen = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 1 : 2;
 constexpr int kRed = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1;
 constexpr int kAlpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
 
+#ifdef PD_RENDER_SSE2
+// Four kernel weights times the spark's strength, over 256, in the low four 16-bit lanes:
+// (weight * strength) >> 8 from the high and low halves of the 32-bit products (at most
+// 256 * 256, so the result fits in 9 bits).
+inline __m128i scaledWeights(const std::uint16_t* weights, __m128i times)
+{
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights));
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(w, times), 8),
+                        _mm_srli_epi16(_mm_mullo_epi16(w, times), 8));
+}
+
+// The 16-bit lanes that hold alpha when two pixels are spread over a register.
+inline __m128i alphaLanes()
+{
+    return kAlpha == 3 ? _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1)
+                       : _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+#endif
+
 RowSpan clipped(std::pair<int, int> span, int left, int width)
 {
     RowSpan out;
@@ -461,8 +482,38 @@ void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
                [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
                    // Black laid over each pixel with opacity w: colours dim, alpha grows
                    // towards opaque, so drawn over a picture it darkens the picture there.
-                   // Byte by byte, in a loop the compiler can vectorise.
-                   for (int i = 0; i < count; ++i, px += 4) {
+                   int i = 0;
+#ifdef PD_RENDER_SSE2
+                   // Four pixels at a time, with the same sums as the loop below.
+                   const __m128i zero = _mm_setzero_si128();
+                   const __m128i full = _mm_set1_epi16(256);
+                   const __m128i opaque = _mm_set1_epi16(255);
+                   const __m128i alpha = alphaLanes();
+                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+                   for (; i + 4 <= count; i += 4, px += 16) {
+                       const __m128i w = scaledWeights(weights + i, times);
+                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                       __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero),
+                                            _mm_unpackhi_epi8(pixels, zero)};
+                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                       const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs),
+                                                  _mm_unpackhi_epi32(pairs, pairs)};
+                       for (int h = 0; h < 2; ++h) {
+                           const __m128i dimmed = _mm_srli_epi16(
+                               _mm_mullo_epi16(halves[h], _mm_sub_epi16(full, spread[h])), 8);
+                           const __m128i covered = _mm_add_epi16(
+                               halves[h],
+                               _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(opaque, halves[h]),
+                                                              spread[h]),
+                                              8));
+                           halves[h] = _mm_or_si128(_mm_andnot_si128(alpha, dimmed),
+                                                    _mm_and_si128(alpha, covered));
+                       }
+                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                        _mm_packus_epi16(halves[0], halves[1]));
+                   }
+#endif
+                   for (; i < count; ++i, px += 4) {
                        const unsigned w = (unsigned(weights[i]) * strength) >> 8;
                        const unsigned keep = 256 - w;
                        px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
@@ -491,7 +542,27 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
                [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
                    // Additive light on premultiplied pixels: alpha grows at least as fast as
                    // any colour channel, so the pixel stays valid premultiplied.
-                   for (int i = 0; i < count; ++i, px += 4) {
+                   int i = 0;
+#ifdef PD_RENDER_SSE2
+                   // Four pixels at a time, with the same sums as the loop below: the
+                   // colour times each pixel's weight, added with saturation.
+                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+                   const __m128i colour = _mm_setr_epi16(
+                       short(blue), short(green), short(red), 255, short(blue), short(green),
+                       short(red), 255);
+                   for (; i + 4 <= count; i += 4, px += 16) {
+                       const __m128i w = scaledWeights(weights + i, times);
+                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                       const __m128i low = _mm_srli_epi16(
+                           _mm_mullo_epi16(colour, _mm_unpacklo_epi32(pairs, pairs)), 8);
+                       const __m128i high = _mm_srli_epi16(
+                           _mm_mullo_epi16(colour, _mm_unpackhi_epi32(pairs, pairs)), 8);
+                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                        _mm_adds_epu8(pixels, _mm_packus_epi16(low, high)));
+                   }
+#endif
+                   for (; i < count; ++i, px += 4) {
                        const unsigned w = (unsigned(weights[i]) * strength) >> 8;
                        px[kBlue] = static_cast<std::uint8_t>(
                            std::min(255u, px[kBlue] + ((blue * w) >> 8)));
@@ -508,8 +579,7 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
 QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
 {
     std::vector<Spark> sparks;
-    std::vector<QRect> areas;
-    collectSparks(frame, placementFor(target.size()), sparks, areas);
+    collectSparks(frame, placementFor(target.size()), sparks);
     const auto shaded = [](const Spark& spark) {
         return spark.shade > 0.0f && spark.intensity >= kShadeFrom;
     };
@@ -543,11 +613,16 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
         heights.reserve(sparks.size());
         for (const Spark& spark : sparks)
             heights.push_back(spark.y);
-        std::sort(heights.begin(), heights.end());
         std::array<int, kBands + 1> edges{};
         edges[kBands] = target.height();
+        auto sortedUpTo = heights.begin();
         for (int band = 1; band < kBands; ++band) {
-            const float y = heights[heights.size() * static_cast<std::size_t>(band) / kBands];
+            // The heights at each band's share, as a full sort would place them.
+            const auto at = heights.begin() +
+                            static_cast<std::ptrdiff_t>(heights.size() * static_cast<std::size_t>(band) / kBands);
+            std::nth_element(sortedUpTo, at, heights.end());
+            sortedUpTo = at;
+            const float y = *at;
             edges[static_cast<std::size_t>(band)] =
                 std::clamp(static_cast<int>(y), edges[static_cast<std::size_t>(band - 1)],
                            target.height());
@@ -562,10 +637,55 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
         drawBands();
         helper.join();
     }
+    return tilesTouched(sparks, target.size());
+}
+
+QRegion MovieRenderer::tilesTouched(const std::vector<Spark>& sparks, QSize size)
+{
+    // The tiles of the target that some spark's square reaches: stars are small and far
+    // apart, so these hold a small share of the pixels of the rectangles around each shell,
+    // and only they need clearing for the next frame and sending to the screen.
+    const int columns = (size.width() + kTile - 1) / kTile;
+    const int rows = (size.height() + kTile - 1) / kTile;
+    if (columns <= 0 || rows <= 0)
+        return {};
+    std::vector<std::uint8_t> touched(static_cast<std::size_t>(columns * rows), 0);
+    const QRect bounds(QPoint(0, 0), size);
+    for (const Spark& spark : sparks) {
+        // The square its widest kernel covers (the dark edge's when it has one), a pixel
+        // wider for rounding.
+        const bool shaded = spark.shade > 0.0f && spark.intensity >= kShadeFrom;
+        const float radius = std::max(1.0f, spark.radius * (shaded ? kShadeReach : 1.0f));
+        const int reach = reachOf(quartersOf(radius)) + 1;
+        const int cx = static_cast<int>(std::lround(spark.x));
+        const int cy = static_cast<int>(std::lround(spark.y));
+        const QRect square = QRect(cx - reach, cy - reach, 2 * reach + 1, 2 * reach + 1) & bounds;
+        if (square.isEmpty())
+            continue;
+        const int first = square.left() / kTile;
+        const int last = square.right() / kTile;
+        for (int row = square.top() / kTile; row <= square.bottom() / kTile; ++row)
+            std::fill_n(touched.begin() + row * columns + first, last - first + 1, 1);
+    }
+    // Runs of touched tiles, row by row: rectangles in the order QRegion keeps, none
+    // touching another of its row.
+    std::vector<QRect> runs;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint8_t* line = touched.data() + row * columns;
+        for (int column = 0; column < columns;) {
+            if (!line[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && line[column])
+                ++column;
+            runs.push_back(QRect(first * kTile, row * kTile, (column - first) * kTile, kTile) &
+                           bounds);
+        }
+    }
     QRegion drawn;
-    const QRect bounds = target.rect();
-    for (const QRect& area : areas)
-        drawn |= area & bounds;
+    drawn.setRects(runs.data(), static_cast<int>(runs.size()));
     return drawn;
 }
 

@@ -80,13 +80,21 @@ private:
     };
 
     Placement placementFor(QSize size) const;
-    // The sparks of the frame, and for each shell alive in it the rectangle its sparks touch.
-    void collectSparks(int frame, const Placement& at, std::vector<Spark>& out,
-                       std::vector<QRect>& areas) const;
+    // The sparks of the frame.
+    void collectSparks(int frame, const Placement& at, std::vector<Spark>& out) const;
+    // The area the sparks drew in, as whole tiles of the target.
+    static QRegion tilesTouched(const std::vector<Spark>& sparks, QSize size);
     void addRocket(const FireworkShell& shell, int frame, const Placement& at,
                    std::vector<Spark>& out) const;
+    // For one trail point of a shell, the distance a star flies over the burst's speed
+    // (the drag's share) and the fall gravity adds.
+    struct Flight
+    {
+        float carried = 0;
+        float fall = 0;
+    };
     void addStar(const FireworkShell& shell, const Star& star, float age, int frame, const Placement& at,
-                 std::vector<Spark>& out) const;
+                 const Flight* flights, std::vector<Spark>& out) const;
     QRegion drawSparks(QImage& target, int frame) const;
     void drawShade(Pixels& target, const Spark& spark) const;
     void drawLight(Pixels& target, const Spark& spark) const;

@@ -172,12 +172,15 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
         时钟_开始->start(200);
         return;
     }
-    // The fireworks pass around the announcement's text: it stays readable in every frame.
+    // The fireworks pass around the announcement's text and the winner's photo: the room
+    // sees who won in every frame.
     AnnouncementLine* line = s.透明标签_恭喜;
     const QRect text = QFontMetrics(line->fittedFont())
                            .boundingRect(line->textArea(), int(line->alignment()), line->text());
-    m_celebration->keepClear(
-        QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8));
+    QRegion clear(QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8));
+    if (const PictureBox* photo = s.图片框_照片; photo->isVisibleTo(&s))
+        clear |= QRect(photo->mapToGlobal(QPoint(0, 0)), photo->size()).adjusted(-8, -8, 8, 8);
+    m_celebration->keepClear(clear);
     m_celebration->OpenOverlay();
     const int generation = ++m_overlayGeneration;
     时钟_开始->start(200);

@@ -71,7 +71,7 @@ void FireworksOverlay::OpenOverlay()
     // the coordinates of all screens and kept in the overlay's own.
     const QRect screen = m_desktop.screenGeometry();
     window->setGeometry(screen);
-    MoviePlayer::setKeepClear(window, QRegion(m_keepClear.translated(-screen.topLeft())));
+    MoviePlayer::setKeepClear(window, m_keepClear.translated(-screen.topLeft()));
     // Without a compositor the overlay shows the main window's rendering beneath the stars.
     MoviePlayer::setBackdropSource(window, m_mainWindow);
 

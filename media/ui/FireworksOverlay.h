@@ -42,7 +42,7 @@ public:
     FireworksOverlay(const FireworksOverlay&) = delete;
     FireworksOverlay& operator=(const FireworksOverlay&) = delete;
 
-    void keepClear(const QRect& screenArea) override { m_keepClear = screenArea; }
+    void keepClear(const QRegion& screenArea) override { m_keepClear = screenArea; }
     void OpenOverlay() override;
     void CloseOverlay() override;
     bool IsOverlayOpen() const override;
@@ -58,7 +58,7 @@ private:
     Desktop& m_desktop;
     QPointer<OverlayWindow> m_window;
     int m_lastMovie = 0;
-    QRect m_keepClear;
+    QRegion m_keepClear; // in screen coordinates
 };
 
 } // namespace pd

@@ -28,6 +28,23 @@ constexpr int kMaxSide = 16384;
 // copy of a full-screen window costs a few frames' time.
 constexpr int kBackdropRefreshMs = 100;
 
+// Screen pixels a side for each pixel of the fireworks layer: on screens of twice 1920 x
+// 1080 and more the stars are drawn at a whole fraction of the size and scaled up, so a
+// large screen costs about what a 1920 x 1080 one does to draw.
+int layerScaleFor(QSize size)
+{
+    return std::max(1, std::min(size.width() / 1920, size.height() / 1080));
+}
+
+// The rectangle of the layer that holds every screen pixel of r.
+QRect layerRect(const QRect& r, int scale)
+{
+    const int left = r.left() / scale;
+    const int top = r.top() / scale;
+    return QRect(left, top, (r.right() + 1 + scale - 1) / scale - left,
+                 (r.bottom() + 1 + scale - 1) / scale - top);
+}
+
 } // namespace
 
 MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
@@ -35,7 +52,10 @@ MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::~MoviePlayer()
+{
+    waitForSpare();
+}
 
 std::optional<MoviePage> MoviePlayer::readPage(QByteArrayView bytes)
 {
@@ -127,12 +147,20 @@ bool MoviePlayer::playMovie(QByteArrayView movieBytes, QSize size, QColor backgr
 
 void MoviePlayer::start(std::unique_ptr<MovieRenderer> renderer, QSize size)
 {
+    waitForSpare();
     m_renderer = std::move(renderer);
     m_pagePath.clear();
     resize(size);
-    m_layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_scale = layerScaleFor(size);
+    const QSize layerSize((size.width() + m_scale - 1) / m_scale,
+                          (size.height() + m_scale - 1) / m_scale);
+    m_layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
     m_layer.fill(Qt::transparent);
     m_drawn = QRegion();
+    m_spare = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
+    m_spare.fill(Qt::transparent);
+    m_spareDrawn = QRegion();
+    m_spareFrame = -1;
     m_frame = -1;
     m_paintedFrame = -1;
     m_framesPainted = 0;
@@ -208,18 +236,62 @@ void MoviePlayer::showFrame(int frame)
     if (!m_renderer || frame == m_frame)
         return;
     m_frame = frame;
-    QWidget* top = window();
-    const QRegion previous = m_drawn;
-    m_drawn = m_renderer->renderLayer(m_layer, frame, previous);
-    const QRegion clear = keepClear(top).translated(-mapTo(top, QPoint(0, 0)));
+    const QRegion clear = keepClearOnLayer();
+    waitForSpare();
+    if (m_spareFrame != frame) {
+        // Not drawn ahead (the first frame, or the clock skipped one): drawn now.
+        m_spareDrawn = drawSpare(frame, clear);
+        m_spareFrame = frame;
+    }
+    std::swap(m_layer, m_spare);
+    std::swap(m_drawn, m_spareDrawn);
+    // Only where the last frame or this one has stars does the screen change.
+    QRegion changed;
+    for (const QRect& r : m_spareDrawn | m_drawn)
+        changed |= QRect(r.topLeft() * m_scale, r.size() * m_scale);
+    update(changed);
+    prepareNext();
+}
+
+QRegion MoviePlayer::drawSpare(int frame, const QRegion& clear)
+{
+    // The spare layer holds an older frame: only where that one drew is it cleared.
+    QRegion drawn = m_renderer->renderLayer(m_spare, frame, m_spareDrawn);
     if (!clear.isEmpty()) {
-        QPainter painter(&m_layer);
+        QPainter painter(&m_spare);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         for (const QRect& r : clear)
             painter.fillRect(r, Qt::transparent);
     }
-    // Only where the last frame or this one has stars does the screen change.
-    update(previous | m_drawn);
+    return drawn;
+}
+
+void MoviePlayer::prepareNext()
+{
+    // The next frame is drawn while this one is painted and the X server (and a
+    // compositor) takes it to the screen: on two cores the two overlap.
+    const int frame = (m_frame + 1) % m_renderer->movie().frameCount;
+    const QRegion clear = keepClearOnLayer();
+    m_spareFrame = frame;
+    m_next = std::async(std::launch::async, [this, frame, clear] { return drawSpare(frame, clear); });
+}
+
+QRegion MoviePlayer::keepClearOnLayer() const
+{
+    // Every layer pixel that reaches the area on the screen.
+    const QRegion area = keepClear(window()).translated(-mapTo(window(), QPoint(0, 0)));
+    if (m_scale == 1)
+        return area;
+    QRegion onLayer;
+    for (const QRect& r : area)
+        onLayer |= layerRect(r, m_scale);
+    return onLayer;
+}
+
+void MoviePlayer::waitForSpare()
+{
+    if (m_next.valid())
+        m_spareDrawn = m_next.get();
 }
 
 void MoviePlayer::scheduleNextFrame()
@@ -243,21 +315,25 @@ void MoviePlayer::paintEvent(QPaintEvent* event)
                                                              : QColor(Qt::black));
             continue;
         }
+        // The layer's pixels that reach r, scaled up (each to a square of pixels) where the
+        // layer is smaller than the screen; the painter is clipped to the region.
+        const QRect from = m_scale == 1 ? r : layerRect(r, m_scale);
+        const QRect to = m_scale == 1 ? r : QRect(from.topLeft() * m_scale, from.size() * m_scale);
         switch (mode) {
         case KeyMode::Translucent:
-            painter.drawImage(r, m_layer, r);
+            painter.drawImage(to, m_layer, from);
             break;
         case KeyMode::Backdrop:
             painter.drawImage(r, m_backdrop, r);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(r, m_layer, r);
+            painter.drawImage(to, m_layer, from);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             break;
         case KeyMode::None: {
             const MovieColour b = m_renderer ? m_renderer->movie().background : MovieColour{};
             painter.fillRect(r, QColor(b.red, b.green, b.blue));
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(r, m_layer, r);
+            painter.drawImage(to, m_layer, from);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             break;
         }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,13 @@ protected:
 private:
     void start(std::unique_ptr<MovieRenderer> renderer, QSize size);
     void showFrame(int frame);
+    // Draws the frame into the spare layer, the stars kept off the keep-clear area; returns
+    // the area drawn.
+    QRegion drawSpare(int frame, const QRegion& clear);
+    void prepareNext();
+    // The keep-clear area in the layer's pixels.
+    QRegion keepClearOnLayer() const;
+    void waitForSpare();
     void scheduleNextFrame();
     void takeBackdrop();
     void refreshBackdrop();
@@ -80,6 +88,13 @@ private:
     QString m_pagePath;
     QImage m_layer;    // the fireworks alone, premultiplied, transparent where no star is
     QRegion m_drawn;   // where the layer holds the current frame's stars
+    // The frame after the current one is drawn on another thread into the spare layer
+    // while this one goes to the screen; the two layers then change places.
+    QImage m_spare;
+    int m_scale = 1; // screen pixels a side for each pixel of the layers
+    QRegion m_spareDrawn; // where the spare layer holds stars
+    int m_spareFrame = -1;
+    std::future<QRegion> m_next; // the spare layer's drawing, while it runs
     QImage m_backdrop; // what lies beneath, in Backdrop mode
     QImage m_beneath;  // the screen beneath when the overlay opened, outside the source
     QPointer<QWidget> m_source;

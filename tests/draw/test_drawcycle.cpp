@@ -50,6 +50,8 @@ public:
         open = false;
     }
     bool IsOverlayOpen() const override { return open; }
+    void keepClear(const QRegion& screenArea) override { keptClear = screenArea; }
+    QRegion keptClear;
     int opened = 0;
     int closed = 0;
     bool open = false;
@@ -443,6 +445,34 @@ private slots:
         drawOnce(shell);
         QCOMPARE(fireworks.opened, 3);
         QCOMPARE(event.desktop.waits.size(), waits);
+    }
+
+    // The fireworks keep clear of who won: the announcement's text and the winner's photo
+    // frame, in screen coordinates, and only there, so the rest of the screen has stars.
+    void celebrationKeepsTheWinnerClear()
+    {
+        TestEvent event;
+        Shell& shell = startEvent(event, {{u8("一等奖"), u8("3")}}, {u8("甲"), u8("乙"), u8("丙")});
+        shell.screen().move(40, 30);
+        CountingCelebration fireworks;
+        shell.setCelebration(&fireworks);
+        choose(shell, u8("一等奖"));
+        drawOnce(shell);
+        QCOMPARE(fireworks.opened, 1);
+        const MainScreen& s = shell.screen();
+        const auto onScreen = [](const QWidget* widget, int margin) {
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
+                .adjusted(-margin, -margin, margin, margin);
+        };
+        QVERIFY(s.图片框_照片->isVisibleTo(&s));
+        const QRegion photo = onScreen(s.图片框_照片, 0);
+        QVERIFY((photo - fireworks.keptClear).isEmpty());
+        // The rest is the announcement's text: on its line, a few pixels round it (the
+        // text of a large font may stand out of the line a little).
+        const QRegion text = fireworks.keptClear - onScreen(s.图片框_照片, 8);
+        const QRect line = onScreen(s.透明标签_恭喜, 0);
+        QVERIFY(text.intersects(line));
+        QVERIFY((text - line.adjusted(-12, -line.height(), 12, line.height())).isEmpty());
     }
 
     // Opening the fireworks can take longer than the cool-down on a busy machine: the

@@ -22,9 +22,9 @@ private:
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<pd::FireworksOverlay> m_overlay;
 
-    void paintMain(QColor colour)
+    void paintMain(QColor colour, QSize size = QSize(1920, 1080))
     {
-        m_main->setGeometry(0, 0, 1920, 1080);
+        m_main->setGeometry(QRect(QPoint(0, 0), size));
         QPalette palette = m_main->palette();
         palette.setColor(QPalette::Window, colour);
         m_main->setPalette(palette);
@@ -50,37 +50,51 @@ private slots:
         m_main.reset();
     }
 
-    // The announcement's text stays readable: no frame draws a star across the area the draw
-    // asks to keep clear, while the fireworks show around it. Without a compositor the
-    // overlay shows the main window's own rendering beneath the stars, and follows it when
-    // the main window changes (the button comes back, a photo is replaced).
-    void passesAroundTheAnnouncementOverTheMainWindow()
+    // The announcement's text and the winner's photo stay clear: no frame draws a star
+    // across the area the draw asks to keep clear, while the fireworks show around it.
+    // Without a compositor the overlay shows the main window's own rendering beneath the
+    // stars, and follows it when the main window changes (the button comes back, a photo is
+    // replaced). On a large screen the stars are drawn at half the size and scaled up: the
+    // area stays clear to the pixel all the same (its edges on odd pixels).
+    void passesAroundTheWinnerOverTheMainWindow_data()
     {
-        paintMain(QColor(0, 0, 255));
-        // Half the screen (inside the main window's frame), so that the bursts of any movie
-        // meet it within the samples.
-        const QRect announcement(20, 20, 940, 1040);
-        m_overlay->keepClear(announcement);
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("photo");
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QRect(1301, 251, 361, 481);
+        QTest::newRow("3840 x 2160, scaled up") << QSize(3840, 2160) << QRect(2601, 501, 721, 961);
+    }
+    void passesAroundTheWinnerOverTheMainWindow()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, photo);
+        m_desktop.screen = screen;
+        paintMain(QColor(0, 0, 255), screen);
+        // The announcement over half the screen (inside the main window's frame), so that
+        // the bursts of any movie meet it within the samples, and a photo apart from it.
+        const QRect announcement(21, 21, screen.width() / 2 - 41, screen.height() - 41);
+        m_overlay->keepClear(QRegion(announcement) | photo);
         m_overlay->OpenOverlay();
         QWidget* window = m_overlay->overlayWindow();
         QVERIFY(window);
         QCOMPARE(pd::MoviePlayer::windowKeying(window), pd::KeyMode::Backdrop);
+        QCOMPARE(pd::MoviePlayer::keepClear(window), QRegion(announcement) | photo);
         bool starsShown = false;
         for (int sample = 0; sample < 24; ++sample) {
             QTest::qWait(60);
             const QImage shown = window->grab().toImage();
-            QCOMPARE(shown.size(), QSize(1920, 1080));
-            for (int y = announcement.top(); y <= announcement.bottom(); y += 6)
-                for (int x = announcement.left(); x <= announcement.right(); x += 6)
-                    QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
-                             qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
-            for (int y = 0; y < 1080 && !starsShown; y += 4)
-                for (int x = 960; x < 1920 && !starsShown; x += 4)
-                    starsShown = shown.pixel(x, y) != qRgb(0, 0, 255);
+            QCOMPARE(shown.size(), screen);
+            for (const QRect& kept : {announcement, photo})
+                for (int y = kept.top(); y <= kept.bottom(); y += 6)
+                    for (int x = kept.left(); x <= kept.right(); x += 6)
+                        QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
+                                 qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
+            for (int y = 0; y < screen.height() && !starsShown; y += 4)
+                for (int x = screen.width() / 2; x < screen.width() && !starsShown; x += 4)
+                    starsShown = !photo.contains(x, y) && shown.pixel(x, y) != qRgb(0, 0, 255);
         }
         QVERIFY(starsShown);
 
-        paintMain(QColor(0, 128, 0));
+        paintMain(QColor(0, 128, 0), screen);
         QTRY_COMPARE(window->grab().toImage().pixel(30, 30), qRgb(0, 128, 0));
     }
 
