@@ -188,6 +188,12 @@ private slots:
         QVERIFY(shareShown(shot, kProjector) > 0.9);
         // The laptop shows no part of the show.
         QVERIFY(shareShown(shot, kLaptop) < 0.1);
+        // A box opens over the show, on the projector: Enter with no tier chosen.
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        const QString box = waitForBox(*m_program, u8("信息"));
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(kProjector.contains(clientArea(box)), qPrintable(rectText(clientArea(box))));
+        QVERIFY(answerBoxes(*m_program, u8("信息"), u8("Return")));
     }
 
     // The next start opens on the projector again, full screen, laid out for its size: the
@@ -273,6 +279,9 @@ private slots:
                                             QStringLiteral("0"), QStringLiteral("0")});
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), outputs[1],
                                             QStringLiteral("1400"), QStringLiteral("0")});
+        // The outputs' windows show before weston offers the outputs to clients: a program
+        // started at once may see one output only.
+        QTest::qWait(1500);
 
         EventFolder event;
         QVERIFY(event.isValid());
