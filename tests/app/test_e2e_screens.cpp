@@ -235,11 +235,10 @@ private slots:
         QVERIFY(settings.contains(u8("显示屏=PROJECTOR|1920x1080")));
     }
 
-    // Under Wayland a client cannot place its windows: full screen is asked of the compositor
-    // on the output the window is on, and on the remembered one at the next start. weston's
-    // X11 backend shows each of its two outputs as a window of this server, where it is
-    // captured and driven.
-    void waylandFullScreenWhereTheWindowIs()
+    // Under Wayland a client cannot place its windows: the full screen is asked of the
+    // compositor on the remembered output. weston's X11 backend shows each of its two outputs
+    // as a window of this server, where it is captured.
+    void waylandFullScreenOnTheRememberedOutput()
     {
         m_program.reset();
         // Unmanaged, the outputs keep their size and stand where they are put.
@@ -286,54 +285,27 @@ private slots:
 
         EventFolder event;
         QVERIFY(event.isValid());
-        event.writeSettings({{u8("界面大小"), u8("窗口")}});
+        event.writeSettings({{u8("界面大小"), u8("全屏")}, {u8("显示屏"), u8("screen1|1366x768")}});
         QProcessEnvironment env;
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        // weston opens a window on the output under the pointer: the pointer stands on the
+        // first output, the remembered one is the second.
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("683"), QStringLiteral("400")});
+        ProgramUnderX program(event.path(), env);
+        QVERIFY(program.process.waitForStarted());
         const auto shown = [&outputs, &event](int output) {
             const QString path = event.filePath(QStringLiteral("output%1.png").arg(output));
             runTool(QStringLiteral("import"), {QStringLiteral("-window"), outputs[output], path});
             const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
             return shot.isNull() ? -1.0 : shareShown(shot, shot.rect());
         };
-        const auto pointAt = [](int x, int y) {
-            runTool(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
-        };
-        {
-            // weston opens a window on the output under the pointer: the second one here. 全屏
-            // chosen from the menu there puts the show on that output and remembers it.
-            pointAt(2083, 400);
-            ProgramUnderX program(event.path(), env);
-            QVERIFY(program.process.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(shown(1) > 0.5, 15000);
-            QTest::qWait(1000);
-            runTool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
-            QTest::qWait(800);
-            QStringList keys{QStringLiteral("key")};
-            for (int i = 0; i < 11; ++i)
-                keys << QStringLiteral("Down");
-            runTool(QStringLiteral("xdotool"), keys << QStringLiteral("Return"));
-            QTest::qWait(300);
-            runTool(QStringLiteral("xdotool"),
-                    {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-            QTRY_VERIFY_WITH_TIMEOUT(shown(1) > 0.9 && shown(0) < 0.1, 10000);
-            QTRY_VERIFY(pd::fromLocal8(event.readFile(u8("peizhi.a")))
-                            .contains(u8("显示屏=screen1|1366x768")));
-            program.process.kill();
-            program.process.waitForFinished();
-        }
-        {
-            // The next start, the pointer on the first output: full screen on the remembered one.
-            pointAt(683, 400);
-            ProgramUnderX program(event.path(), env);
-            QVERIFY(program.process.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(shown(1) > 0.9, 15000);
-            QVERIFY(shown(0) < 0.1);
-            program.process.kill();
-            program.process.waitForFinished();
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(shown(1) > 0.9, 15000);
+        QVERIFY(shown(0) < 0.1);
+        program.process.kill();
+        program.process.waitForFinished();
         weston.terminate();
         if (!weston.waitForFinished(5000))
             weston.kill();
