@@ -215,11 +215,6 @@ void StartUp::keepInView()
 {
     MainScreen& s = m_screen;
     const QRect area(QPoint(0, 0), m_session.desktop.screenSize());
-    // Places stored on a larger screen (an event folder copied from another computer, a
-    // projector of lower resolution) are brought onto this one. An element may stand a little
-    // over an edge, as the operator may drag it (a screen-wide title nudged sideways): only one
-    // with more than a quarter of it off the screen is moved, then wholly onto it. A picture
-    // larger than the screen is made to fit, keeping its shape.
     // A photo frame laid out for a taller screen pushes the announcement under it off this
     // one: it is made smaller, keeping its shape, so that the announcement fits between it and
     // the Start/Stop button (the screen's foot when the button stands higher).
@@ -239,6 +234,11 @@ void StartUp::keepInView()
                 line->move(line->x(), frame->y() + frame->height() + 10);
         }
     }
+    // Places stored on a larger screen (an event folder copied from another computer, a
+    // projector of lower resolution) are brought onto this one. An element may stand a little
+    // over an edge, as the operator may drag it (a screen-wide title nudged sideways): only one
+    // with more than a quarter of it off the screen is moved, then wholly onto it. A picture
+    // larger than the screen is made to fit, keeping its shape.
     const auto onScreen = [](int start, int length, int limit) {
         const int off = std::max(0, -start) + std::max(0, start + length - limit);
         return off * 4 <= length ? start : std::clamp(start, 0, std::max(0, limit - length));

@@ -133,8 +133,15 @@ QtDesktop::QtDesktop()
     // one, and the screen is laid out anew (the window itself is moved by the system). A screen
     // plugged in changes nothing until the operator moves the window there.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QObject::connect(app, &QGuiApplication::screenRemoved, app,
-                         [this](QScreen* screen) { screenRemoved(screen); });
+        m_removedWatch = QObject::connect(app, &QGuiApplication::screenRemoved, app,
+                                          [this](QScreen* screen) { screenRemoved(screen); });
+}
+
+QtDesktop::~QtDesktop()
+{
+    // The application outlives this object and removes its screens as it ends.
+    QObject::disconnect(m_removedWatch);
+    QObject::disconnect(m_geometryWatch);
 }
 
 QScreen* QtDesktop::showScreen() const
@@ -196,9 +203,6 @@ void QtDesktop::screenRemoved(QScreen* screen)
     for (QScreen* other : QGuiApplication::screens())
         if (!next && other != screen)
             next = other;
-    QObject::disconnect(m_geometryWatch);
-    m_geometryWatch = {};
-    m_screen = nullptr;
     follow(next);
     // After the system has moved the windows off the screen that went.
     QTimer::singleShot(0, QCoreApplication::instance(), [this] {

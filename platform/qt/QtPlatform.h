@@ -42,6 +42,9 @@ class QtDesktop final : public Desktop
 {
 public:
     QtDesktop();
+    ~QtDesktop() override;
+    QtDesktop(const QtDesktop&) = delete;
+    QtDesktop& operator=(const QtDesktop&) = delete;
     QSize screenSize() const override;
     QRect screenGeometry() const override;
     QString screenName() const override;
@@ -63,6 +66,7 @@ private:
 
     QPointer<QScreen> m_screen;
     QMetaObject::Connection m_geometryWatch;
+    QMetaObject::Connection m_removedWatch;
     std::function<void()> m_changed;
 };
 
