@@ -42,18 +42,24 @@ done
 "$build/bench/bench_fireworks" | grep '^bench '
 
 # The fireworks on a real 1920 x 1080 X screen (Xvfb with openbox), without and then with a
-# compositing manager (and with one on a 3840 x 2160 screen at the end): frames painted a second inside the program, different pictures a
-# second seen by another X client, and the gaps of a 30 ms timer meanwhile.
+# compositing manager (and with one on a 3840 x 2160 screen at the end): frames painted a
+# second inside the program, different pictures a second seen by another X client, and the
+# gaps of a 30 ms timer meanwhile.
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null; then
-  for n in $(seq 140 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  DISPLAY=":$n" openbox >/dev/null 2>&1 &
-  sleep 1
+  # An X screen of the given size with openbox on the first free display from FIRST; sets n.
+  servers=()
+  trap 'kill "${servers[@]}" 2>/dev/null || true' EXIT
+  start_screen() {
+    for n in $(seq "$2" 199); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+    servers+=($!)
+    for _ in $(seq 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=":$n" openbox >/dev/null 2>&1 &
+    sleep 1
+  }
+  start_screen 1920x1080 140
   DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen | grep '^bench '
 
   # The roll at a first start over photos as a phone writes them (12 megapixels, 4 to 5 MB
@@ -101,17 +107,10 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdo
 
     # The same with a compositor on a 3840 x 2160 screen (bench_fireworks --screen takes the
     # screen's size), in an X server of its own beside the first.
-    for m in $(seq $((n + 1)) 199); do
-      [ -e "/tmp/.X$m-lock" ] || [ -e "/tmp/.X11-unix/X$m" ] || break
-    done
-    Xvfb ":$m" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_large=$!
-    trap 'kill $xvfb $xvfb_large 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do DISPLAY=":$m" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    DISPLAY=":$m" openbox >/dev/null 2>&1 &
-    DISPLAY=":$m" xcompmgr >/dev/null 2>&1 &
+    start_screen 3840x2160 $((n + 1))
+    DISPLAY=":$n" xcompmgr >/dev/null 2>&1 &
     sleep 1
-    DISPLAY=":$m" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen |
+    DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$build/bench/bench_fireworks" --screen |
       grep '^bench fireworks_screen_' |
       sed 's/fireworks_screen_/fireworks_screen_compositor_3840x2160_/'
   fi
