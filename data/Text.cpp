@@ -224,22 +224,21 @@ QString nameKey(QStringView name)
     return key.normalized(QString::NormalizationForm_C);
 }
 
+bool isPlainName(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c.isSpace() || c.decompositionTag() != QChar::NoDecomposition || c.combiningClass() != 0)
+            return false;
+    }
+    return true;
+}
+
 bool sameName(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
-    // A text without blanks, decomposable characters or combining marks is its own
-    // decomposed form: two such texts name one person only when they are the same text, and
-    // most comparisons (Chinese names) end here without a normalisation.
-    const auto plain = [](QStringView text) {
-        for (const QChar c : text) {
-            if (c.isSpace() || c.decompositionTag() != QChar::NoDecomposition
-                || c.combiningClass() != 0)
-                return false;
-        }
-        return true;
-    };
-    if (plain(a) && plain(b))
+    // Most comparisons (Chinese names) end here without a normalisation.
+    if (isPlainName(a) && isPlainName(b))
         return false;
     return nameKey(a) == nameKey(b);
 }

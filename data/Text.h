@@ -35,6 +35,9 @@ QString entryName(QStringView name);
 // Whether two names are one person's: compared in composed form and without blanks, so that
 // "王　芳" (with a full-width space) is 王芳.
 bool sameName(QStringView a, QStringView b);
+// A text without blanks, decomposable characters or combining marks: its own decomposed form,
+// so it names the same person as another such text only when the two are the same text.
+bool isPlainName(QStringView name);
 // The key sameName compares by.
 QString nameKey(QStringView name);
 

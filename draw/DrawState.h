@@ -47,8 +47,16 @@ struct DrawState
         // countsStarted then: the winner belongs to the count that nextOrdinal still counts
         // only while no new count started (-1: a winner of an earlier run).
         int count = -1;
+        // A batch's winner: the ordinal the winner was drawn for, and the tile that shows her.
+        int ordinal = 0;
+        int tile = -1;
     };
     std::optional<Winner> currentWinner;
+    // The latest batch's winners that still stand, in tile order: the abandon command asks
+    // which of them gives up (currentWinner is none after a batch).
+    QList<Winner> batchWinners;
+    // Batch winners taken back: the next press of their tier and count fills their tiles.
+    QList<Winner> redraws;
 
     // Starts a new count of the chosen tier at this ordinal (1 when a tier is chosen, and at
     // start-up).

@@ -18,6 +18,8 @@ struct PrizeTier
     // Typed text, read as a number where it is used (empty reads as 0).
     QString winnerCount;
     QString picturePath;
+    // Winners drawn by one press, as typed ("每次抽取人数"); read through batchSizeOf.
+    QString perPress;
     // designated[0] is slot 1 (the last draw of the tier), [1] slot 2, [2] slot 3.
     std::array<QString, kDesignatedSlots> designated;
 };
@@ -25,5 +27,10 @@ struct PrizeTier
 // The design name of tier 1..8 ("特等奖", "一等奖" … "七等奖"): the initial name and picture
 // text, and the word the settings keys of that tier number are made of. Empty outside 1..8.
 using keys::tierDesignName;
+
+inline constexpr int kMaxBatch = 100;
+// The winners one press draws, from the typed text: 1 when empty or no number, at most
+// kMaxBatch.
+int batchSizeOf(QStringView text);
 
 } // namespace pd

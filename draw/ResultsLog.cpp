@@ -20,6 +20,8 @@ const QString kResultsName = QStringLiteral("抽奖结果.txt");
 const QString kWorkbookName = QStringLiteral("抽奖结果.xlsx");
 const QString kPickName = QStringLiteral("zj.txt");
 const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
+const QString kNamedAbandonStart = QStringLiteral("(中奖人放弃：");
+const QString kNamedAbandonEnd = QStringLiteral(")");
 const QString kLineEnd = QStringLiteral("\r\n");
 
 bool holdsLines(QByteArrayView bytes)
@@ -35,23 +37,51 @@ bool holdsLines(QByteArrayView bytes)
 
 ResultLine parseResultLine(QStringView line)
 {
-    if (line.trimmed() == kAbandonNote)
-        return {ResultLine::Kind::Abandon, kAbandonNote, {}};
+    const QStringView trimmed = line.trimmed();
+    if (trimmed == kAbandonNote)
+        return {ResultLine::Kind::Abandon, kAbandonNote, {}, {}};
+    if (trimmed.startsWith(kNamedAbandonStart) && trimmed.endsWith(kNamedAbandonEnd)
+        && trimmed.size() > kNamedAbandonStart.size() + kNamedAbandonEnd.size())
+        return {ResultLine::Kind::Abandon, trimmed.toString(), {},
+                trimmed.sliced(kNamedAbandonStart.size(),
+                               trimmed.size() - kNamedAbandonStart.size() - kNamedAbandonEnd.size())
+                    .toString()};
     const qsizetype separator = line.lastIndexOf(kResultSeparator);
     if (separator < 0)
-        return {ResultLine::Kind::Other, line.toString(), {}};
+        return {ResultLine::Kind::Other, line.toString(), {}, {}};
     return {ResultLine::Kind::Winner, line.first(separator).toString(),
-            line.sliced(separator + kResultSeparator.size()).toString()};
+            line.sliced(separator + kResultSeparator.size()).toString(), {}};
 }
+
+namespace {
+
+// Which of the standing entries an abandon line takes back: the latest, or the latest of the
+// name it gives; -1 for none.
+template <typename NameOf>
+qsizetype takenBackBy(const ResultLine& line, qsizetype standing, NameOf nameOf)
+{
+    if (line.gaveUp.isEmpty())
+        return standing - 1;
+    for (qsizetype i = standing - 1; i >= 0; --i) {
+        if (nameOf(i) == line.gaveUp)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 QList<Announcement> standingAnnouncements(const QString& resultsText)
 {
     QList<Announcement> standing;
     for (const QString& text : resultsText.split(kLineEnd, Qt::SkipEmptyParts)) {
         const ResultLine line = parseResultLine(text);
-        if (line.kind == ResultLine::Kind::Abandon && !standing.isEmpty())
-            standing.removeLast();
-        else if (line.kind == ResultLine::Kind::Winner)
+        if (line.kind == ResultLine::Kind::Abandon) {
+            const qsizetype i = takenBackBy(line, standing.size(),
+                                            [&standing](qsizetype k) { return standing[k].name; });
+            if (i >= 0)
+                standing.removeAt(i);
+        } else if (line.kind == ResultLine::Kind::Winner)
             standing.append({line.name, line.tier});
     }
     return standing;
@@ -76,8 +106,12 @@ QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>
             row.tier = line.tier;
             row.status = ResultRow::Status::Won;
             standing.append(rows.size());
-        } else if (line.kind == ResultLine::Kind::Abandon && !standing.isEmpty()) {
-            rows[standing.takeLast()].status = ResultRow::Status::GaveUp;
+        } else if (line.kind == ResultLine::Kind::Abandon) {
+            const qsizetype k = takenBackBy(line, standing.size(), [&](qsizetype j) {
+                return rows[standing[j]].name;
+            });
+            if (k >= 0)
+                rows[standing.takeAt(k)].status = ResultRow::Status::GaveUp;
         }
         rows.append(row);
     }
@@ -109,9 +143,10 @@ QString ResultsLog::fallbackPath() const
     return m_workFolder.isEmpty() ? QString() : m_workFolder + u'/' + kResultsName;
 }
 
-void ResultsLog::recordPick(const QString& name)
+void ResultsLog::recordPicks(const QStringList& names)
 {
-    m_pickLog += singleLine(name) + QStringLiteral("\r\n");
+    for (const QString& name : names)
+        m_pickLog += singleLine(name) + QStringLiteral("\r\n");
     // Only a pick file the operator placed in the folder is kept up to date. It is written
     // whole, so the bytes of an older, longer file do not trail after the current picks.
     // A link in its place counts as the file and is replaced by a regular one.
@@ -119,18 +154,25 @@ void ResultsLog::recordPick(const QString& name)
         writeWholeFile(pickFilePath(), toLocal8(m_pickLog));
 }
 
-void ResultsLog::appendResultLine(const QString& name, const QString& tierText)
+void ResultsLog::appendResultLines(const QList<Announcement>& winners)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     // A line break or a separator in a name or a tier would make a line, or a tier, of its
     // own: a forged result.
-    m_results += resultField(name) + kResultSeparator.toString() + resultField(tierText) + kLineEnd;
-    m_lineTimes.append(QDateTime::currentDateTime());
+    for (const Announcement& winner : winners) {
+        m_results += resultField(winner.name) + kResultSeparator.toString()
+                     + resultField(winner.tier) + kLineEnd;
+        m_lineTimes.append(now);
+    }
     writeResults();
 }
 
-void ResultsLog::appendAbandonLine()
+void ResultsLog::appendAbandonLine(const QString& name)
 {
-    m_results += QString(24, u' ') + kAbandonNote + kLineEnd;
+    m_results += QString(24, u' ')
+                 + (name.isEmpty() ? kAbandonNote
+                                   : kNamedAbandonStart + resultField(name) + kNamedAbandonEnd)
+                 + kLineEnd;
     m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
@@ -340,6 +382,11 @@ void ResultsLog::viewResults(Desktop& desktop) const
 QString ResultsLog::announcementText(const QString& name, const QString& tierText)
 {
     return QStringLiteral("恭喜您： ") + name + QStringLiteral("  ") + tierText;
+}
+
+QString ResultsLog::batchAnnouncementText(int count, const QString& tierText)
+{
+    return QStringLiteral("恭喜以下%1位获得").arg(count) + tierText;
 }
 
 QString ResultsLog::progressText(const QString& tierText, int count)

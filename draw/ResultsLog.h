@@ -30,6 +30,9 @@ struct ResultLine
     // A winner's name and tier; the whole text of any other line.
     QString name;
     QString tier;
+    // An abandon note that names the winner it takes back (a batch's winner, who need not be
+    // the latest); empty for the note that takes back the latest.
+    QString gaveUp;
 };
 
 // The one reading of a line of the results text (without its CR LF): a winner's line is cut at
@@ -37,7 +40,7 @@ struct ResultLine
 ResultLine parseResultLine(QStringView line);
 
 // The announcements of a results text that stand: each abandon line takes back the latest
-// announcement still standing.
+// announcement still standing, or the latest standing one of the name it gives.
 QList<Announcement> standingAnnouncements(const QString& resultsText);
 
 // A row of the results workbook.
@@ -68,13 +71,21 @@ public:
     // Appends name + CR LF to the pick log, then writes the whole pick log over
     // "<runDir>/zj.txt" when that file (or a link in its place) exists. The file is never
     // created here.
-    void recordPick(const QString& name);
+    void recordPick(const QString& name) { recordPicks({name}); }
+    // The picks of a batch, in draw order, with one write of the pick file.
+    void recordPicks(const QStringList& names);
     // Appends name + "  ------  " + tier + CR LF to the results and rewrites the results file
     // and its workbook.
-    void appendResultLine(const QString& name, const QString& tierText);
-    // Appends the note that the last winner gave up the prize and rewrites the results file
-    // and its workbook.
-    void appendAbandonLine();
+    void appendResultLine(const QString& name, const QString& tierText)
+    {
+        appendResultLines({{name, tierText}});
+    }
+    // A batch's lines, in draw order, with one rewrite of the results file and its workbook: a
+    // crash leaves all of them on disk or none.
+    void appendResultLines(const QList<Announcement>& winners);
+    // Appends the note that the last winner gave up the prize (or, with a name, that this
+    // winner of a batch did) and rewrites the results file and its workbook.
+    void appendAbandonLine(const QString& name = QString());
     // Opens the results file with the desktop: the copy in the work folder when the latest
     // write had to go there. Says so when there is none yet; when the desktop cannot open it,
     // says where it is and offers its folder.
@@ -101,6 +112,8 @@ public:
     QString workbookPath() const;
 
     static QString announcementText(const QString& name, const QString& tierText);
+    // The line over a batch of several winners: "恭喜以下100位获得三等奖".
+    static QString batchAnnouncementText(int count, const QString& tierText);
     static QString progressText(const QString& tierText, int count);
     // Width of the progress label: 11 pixels per byte of the text in the 8-bit code page.
     static int progressWidth(const QString& text);

@@ -7,6 +7,14 @@
 
 namespace pd {
 
+int batchSizeOf(QStringView text)
+{
+    const double number = numberOf(text);
+    if (!(number >= 1))
+        return 1;
+    return number >= kMaxBatch ? kMaxBatch : truncateToInt(number);
+}
+
 TierStore::TierStore(QObject* parent) : QObject(parent)
 {
     for (int n = 1; n <= kTierCount; ++n) {
@@ -69,6 +77,18 @@ void TierStore::setPicturePath(int tier, const QString& text)
         assign(t->picturePath, text);
 }
 
+QString TierStore::perPress(int tier) const
+{
+    const PrizeTier* t = tierAt(tier);
+    return t ? t->perPress : QString();
+}
+
+void TierStore::setPerPress(int tier, const QString& text)
+{
+    if (PrizeTier* t = tierAt(tier))
+        assign(t->perPress, text);
+}
+
 QString TierStore::designated(int tier, int slot) const
 {
     const PrizeTier* t = tierAt(tier);
@@ -113,6 +133,8 @@ QString TierStore::readFrom(const SettingsFile& settings)
     }
     for (int n = 1; n <= kTierCount; ++n)
         setPicturePath(n, read(tierPictureKey(n)));
+    for (int n = 1; n <= kTierCount; ++n)
+        setPerPress(n, read(tierBatchKey(n)));
     setAllowRepeats(truthOf(read(kAllowRepeats)));
     return speed;
 }
@@ -134,6 +156,10 @@ bool TierStore::writeTo(const SettingsFile& settings) const
     write(kAllowRepeats, truthText(allowRepeats()));
     write(kPhotoWidth, photoWidth());
     write(kPhotoHeight, photoHeight());
+    for (int n = 1; n <= kTierCount; ++n) {
+        if (batchSize(n) != 1 || !settings.readKey(kGeneral, tierBatchKey(n)).isEmpty())
+            write(tierBatchKey(n), QString::number(batchSize(n)));
+    }
     return batch.store();
 }
 

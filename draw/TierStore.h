@@ -24,6 +24,10 @@ public:
     void setWinnerCount(int tier, const QString& text);
     QString picturePath(int tier) const;
     void setPicturePath(int tier, const QString& text);
+    QString perPress(int tier) const;
+    void setPerPress(int tier, const QString& text);
+    // The winners one press of the tier draws, 1..kMaxBatch.
+    int batchSize(int tier) const { return batchSizeOf(perPress(tier)); }
     QString designated(int tier, int slot) const;
     void setDesignated(int tier, int slot, const QString& text);
     PrizeTier tier(int tier) const;
@@ -35,8 +39,10 @@ public:
     // period follows that, not the field.
     QString readFrom(const SettingsFile& settings);
     // Save: the eight counts, the speed, the eight names, the eight pictures, repeats and the
-    // frame's size (27 keys, in that order) in one rewrite of the file. The designated winners
-    // and the effects switch are not written here. False when the file could not be written
+    // frame's size (27 keys, in that order) in one rewrite of the file, then each tier's
+    // winners per press where it draws more than one at a time or the file holds the key
+    // already (a file of one-at-a-time tiers stays as it was). The designated winners and the
+    // effects switch are not written here. False when the file could not be written
     // (then none of them is stored).
     bool writeTo(const SettingsFile& settings) const;
     // The effects switch, written when it is clicked.

@@ -5,6 +5,8 @@
 #include "draw/TierStore.h"
 #include "platform/Random.h"
 
+#include <QSet>
+
 namespace pd {
 
 namespace {
@@ -30,6 +32,48 @@ int removePoolEntry(QString& poolText, QStringView name)
         } else if (removed > 0) {
             kept += QStringView(poolText).sliced(start, next - start);
         }
+        start = next;
+    }
+    if (removed > 0)
+        poolText = kept;
+    return removed;
+}
+
+int removePoolEntries(QString& poolText, const QStringList& names)
+{
+    if (names.size() == 1)
+        return removePoolEntry(poolText, names.first());
+    const QSet<QString> exact(names.cbegin(), names.cend());
+    // Names that another spelling may match (blanks, composed letters): by their key.
+    QSet<QString> keys;
+    for (const QString& name : names) {
+        if (!isPlainName(name))
+            keys.insert(nameKey(name));
+    }
+    const auto matches = [&](QStringView entry) {
+        if (exact.contains(entry.toString()))
+            return true;
+        if (isPlainName(entry))
+            return !keys.isEmpty() && keys.contains(nameKey(entry));
+        for (const QString& name : names) {
+            if (sameName(entry, name))
+                return true;
+        }
+        return false;
+    };
+    int removed = 0;
+    QString kept;
+    kept.reserve(poolText.size());
+    qsizetype start = 0;
+    while (start < poolText.size()) {
+        const qsizetype end = poolText.indexOf(kLineEnd, start);
+        const qsizetype next = end < 0 ? poolText.size() : end + kLineEnd.size();
+        const QStringView entry =
+            QStringView(poolText).sliced(start, (end < 0 ? poolText.size() : end) - start);
+        if (matches(entry))
+            ++removed;
+        else
+            kept += QStringView(poolText).sliced(start, next - start);
         start = next;
     }
     if (removed > 0)
@@ -88,6 +132,43 @@ QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers)
     if (!tiers.allowRepeats() && removePoolEntry(poolText, name))
         state.takenOut.append(name);
     return name;
+}
+
+QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
+                        DrawRandom& rng)
+{
+    const QStringList& pool = state.pool;
+    QStringList winners;
+    QSet<QString> drawn;
+    // A pick of someone this batch drew already is drawn again: every entry of the people left
+    // stays equally likely, as if the drawn ones had left the pool. Once the batch has drawn
+    // most of a small pool, the people left are listed and drawn from directly, so that a pool
+    // of fewer people than the batch ends.
+    qsizetype tries = 0;
+    const qsizetype patience = 8 * qsizetype(count) + pool.size();
+    while (winners.size() < count && !pool.isEmpty() && tries++ < patience) {
+        const QString& name = pool.at(pool.size() <= 1 ? 0 : rng.index(pool.size()));
+        const QString key = nameKey(name);
+        if (drawn.contains(key))
+            continue;
+        drawn.insert(key);
+        winners.append(name);
+    }
+    if (winners.size() < count && tries > patience) {
+        QStringList left;
+        for (const QString& member : pool) {
+            if (!drawn.contains(nameKey(member)))
+                left.append(member);
+        }
+        while (winners.size() < count && !left.isEmpty()) {
+            const QString name = left.at(left.size() <= 1 ? 0 : rng.index(left.size()));
+            winners.append(name);
+            left.removeIf([&name](const QString& member) { return sameName(member, name); });
+        }
+    }
+    if (!tiers.allowRepeats() && removePoolEntries(poolText, winners) > 0)
+        state.takenOut += winners;
+    return winners;
 }
 
 void keepTakenOutOfPool(const DrawState& state, QString& poolText, const TierStore& tiers)

@@ -23,6 +23,11 @@ class TierStore;
 // were removed.
 int removePoolEntry(QString& poolText, QStringView name);
 
+// Removes the entries of every one of these people in one pass over the pool text, as
+// removePoolEntry does for each: a batch of a hundred winners out of ten thousand entries.
+// Returns how many entries were removed.
+int removePoolEntries(QString& poolText, const QStringList& names);
+
 // Start, part one: unless repeats are allowed, takes the 24 designated names of all tiers out
 // of the pool text (slot 1 of tiers 1..8, then slot 2, then slot 3), so that none of them can
 // come up at random.
@@ -43,6 +48,13 @@ int pickRandomIndex(const DrawState& state, DrawRandom& rng);
 // allowed (and then noted in state.takenOut). A pick index outside the pool gives the empty
 // text and changes nothing.
 QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers);
+
+// The winners of a batch at Stop: up to count members of state.pool, each equally likely and
+// no person twice (also with repeats allowed: one press announces a person once), drawn one
+// after another from the generator. Unless repeats are allowed they are taken out of the pool
+// text and noted in state.takenOut. Fewer when the pool holds fewer people.
+QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
+                        DrawRandom& rng);
 
 // Unless repeats are allowed, takes the names of state.takenOut out of a pool text that was
 // just rebuilt from the photo folder, one entry per removal.

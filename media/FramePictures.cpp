@@ -62,6 +62,16 @@ std::optional<QImage> FramePictures::rollPicture(const QString& name, const QStr
     return picture;
 }
 
+QImage FramePictures::ownPreview(const QString& name, QSize box) const
+{
+    const PreviewCache::Lookup found = m_previews.lookup(name);
+    if (found.status == PreviewCache::Status::Prepared)
+        return previewOf(found, {}, box);
+    if (found.status != PreviewCache::Status::EmbeddedUsable)
+        return QImage();
+    return previewOf({}, m_photos.readPhoto(name, kPreviewSearchBytes), box);
+}
+
 FramePictures::WinnerPicture FramePictures::winnerPicture(const QString& name, QSize frame) const
 {
     const QByteArray head = m_photos.readPhoto(name, kPhotoHeadBytes);

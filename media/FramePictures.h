@@ -35,6 +35,10 @@ public:
     // that is no picture); nothing keeps the frame as it is.
     std::optional<QImage> rollPicture(const QString& name, const QStringList& pool, QSize frame);
 
+    // The name's own quick picture for a box of that size: its prepared preview, else its
+    // photo's embedded one; null when there is neither yet (never another's picture).
+    QImage ownPreview(const QString& name, QSize box) const;
+
     struct WinnerPicture
     {
         // What the frame shows now (null: an empty frame).

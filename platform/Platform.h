@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -46,6 +47,9 @@ public:
                                          const QString& initial) = 0;
     // The open-file dialog. The filter is "label|pattern" and matches without letter case.
     virtual std::optional<QString> openFile(const QString& filter) = 0;
+    // A choice from a list: the index of the chosen item on OK, nothing on Cancel.
+    virtual std::optional<int> chooseItem(const QString& caption, const QString& prompt,
+                                          const QStringList& items) = 0;
     // The font-and-colour dialog; it opens on the last confirmed choice, or on `current` (what
     // the label shows) while nothing has been confirmed yet.
     virtual std::optional<FontChoice> chooseFont(const FontChoice& current) = 0;

@@ -2,6 +2,7 @@
 
 #include "data/SettingsFile.h"
 #include "data/Text.h"
+#include "screen/BatchGrid.h"
 #include "screen/FontFaces.h"
 #include "screen/PictureBox.h"
 #include "settings/SettingsKeys.h"
@@ -93,6 +94,9 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     // Portraits in a landscape frame (and the reverse) get a soft copy of themselves beside
     // them rather than bars of plain colour.
     图片框_照片->setBlurredFill(true);
+    批量网格 = new BatchGrid(this);
+    批量网格->setObjectName(QStringLiteral("批量网格"));
+    批量网格->hide();
 
     透明标签_中奖人 = makeLine("透明标签_中奖人", {68, 344, 920, 80}, 64);
     透明标签_恭喜 = makeLine("透明标签_恭喜", {-8, 440, 976, 48}, 48);
@@ -365,6 +369,13 @@ void MainScreen::setBackgroundPicture(const QImage& picture)
     m_background = picture;
     m_backgroundScaled = QImage();
     update();
+}
+
+QRect MainScreen::batchArea() const
+{
+    const QRect frame = 图片框_照片->geometry();
+    const int margin = width() / 25;
+    return QRect(margin, frame.top(), width() - 2 * margin, frame.height()).intersected(rect());
 }
 
 QString MainScreen::chooserText() const

@@ -17,6 +17,7 @@
 
 namespace pd {
 
+class BatchGrid;
 class PictureBox;
 class SettingsFile;
 
@@ -31,6 +32,8 @@ public:
     QLabel* 透明标签_主标题 = nullptr;
     QLabel* 透明标签_副标题 = nullptr;
     PictureBox* 图片框_照片 = nullptr;
+    // The photo frame of a batch draw, hidden while the tier draws one at a time.
+    BatchGrid* 批量网格 = nullptr;
     AnnouncementLine* 透明标签_中奖人 = nullptr;
     AnnouncementLine* 透明标签_恭喜 = nullptr;
     QLabel* 透明标签_奖品名称 = nullptr;
@@ -69,6 +72,10 @@ public:
     void setBackgroundPicture(const QImage& picture);
     bool hasBackgroundPicture() const { return !m_background.isNull(); }
     const QImage& backgroundPicture() const { return m_background; }
+
+    // Where a batch's grid stands: the band of the photo frame, as wide as the window allows
+    // (a hundred names need the room's width, not the frame's).
+    QRect batchArea() const;
 
     // The tier chooser's text, and filling it without raising its change events.
     QString chooserText() const;

@@ -12,7 +12,7 @@ class MainScreen;
 bool loadPrizePicture(MainScreen& screen, const QString& path);
 
 // Shows the prize picture, its four bars and the prize name label when the picture holds
-// one, else hides all six.
+// one and no batch grid stands in the frame's band, else hides all six.
 void showPrizeFrameIfPicture(MainScreen& screen);
 
 // The bars on the picture's own first column and row (left and top), and on the first

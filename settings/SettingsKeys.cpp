@@ -41,6 +41,12 @@ QString tierCountKey(int tier)
     return name.isEmpty() ? QString() : name + QStringLiteral("人数");
 }
 
+QString tierBatchKey(int tier)
+{
+    const QString name = tierDesignName(tier);
+    return name.isEmpty() ? QString() : name + QStringLiteral("每次人数");
+}
+
 QString tierPictureKey(int tier)
 {
     return tier >= 1 && tier <= kTiers ? QStringLiteral("奖项%1图片").arg(tier) : QString();

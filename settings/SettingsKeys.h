@@ -42,6 +42,9 @@ QString tierDesignName(int tier);
 QString tierNameKey(int tier);
 QString tierCountKey(int tier);
 QString tierPictureKey(int tier);
+// How many winners one press draws in the tier ("特等奖每次人数", after the count's key); a
+// file without it draws one at a time.
+QString tierBatchKey(int tier);
 // The designated winner of a tier's slot 1..3: keys "a".."h" hold slot 1 of tiers 1..8,
 // "i".."p" slot 2, "q".."x" slot 3.
 QString designatedKey(int tier, int slot);

@@ -15,6 +15,8 @@ struct Session;
 // back and a closed one re-opens. Then notes the abandon in the results and clears the photo
 // frame and the announcement. A winner is taken back once: with none to take back, the
 // operator is told so and nothing changes, so no ordinal falls below the places drawn.
+// After a batch the operator chooses which of its winners gives up, from a list; her tile
+// empties and the next press of the tier fills it.
 void abandonWinner(MainScreen& screen, Session& session, DrawCycle& cycle);
 
 } // namespace pd

@@ -3,8 +3,10 @@
 #include "data/Text.h"
 #include "draw/Session.h"
 #include "draw/WinnerSelection.h"
+#include "draw/ui/BatchDraw.h"
 #include "media/Celebration.h"
 #include "media/WinnerSound.h"
+#include "screen/BatchGrid.h"
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 
@@ -22,7 +24,8 @@ const QString kInfoCaption = QStringLiteral("信息提示");
 DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
                      QObject* parent)
     : QObject(parent), m_screen(screen), m_session(session), m_celebration(celebration),
-      m_pictures(session.photos, session.previews)
+      m_pictures(session.photos, session.previews),
+      m_batch(std::make_unique<BatchDraw>(screen, session, m_pictures))
 {
     时钟_取随机 = new QTimer(this);
     时钟_取随机->setObjectName(QStringLiteral("时钟_取随机"));
@@ -33,6 +36,8 @@ DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebrat
     connect(时钟_开始, &QTimer::timeout, this, &DrawCycle::reenableTick);
     connect(m_screen.超级按钮, &QPushButton::clicked, this, &DrawCycle::startStop);
 }
+
+DrawCycle::~DrawCycle() = default;
 
 DrawCycle::Phase DrawCycle::phase() const
 {
@@ -85,6 +90,8 @@ void DrawCycle::startStop()
 
     if (s.超级按钮->text() == kStart)
         start();
+    else if (s.超级按钮->text() == kStop && m_batch->isRolling())
+        stopBatch(designated);
     else if (s.超级按钮->text() == kStop)
         stop(designated);
 }
@@ -94,7 +101,11 @@ void DrawCycle::start()
     MainScreen& s = m_screen;
     Session& session = m_session;
 
-    s.图片框_照片->show();
+    const int count = m_batch->pressSize(s.chooserText());
+    if (count == 1 && session.state.redraws.isEmpty()) {
+        m_batch->leave();
+        s.图片框_照片->show();
+    }
     if (s.isMusicOn())
         session.sound.playLooped(session.desktop.programFolder() + QStringLiteral("/wav/bjyy.mp3"));
     removeDesignatedNames(session.poolText, session.store);
@@ -114,6 +125,10 @@ void DrawCycle::start()
         return;
     }
 
+    if (count > 1 || !session.state.redraws.isEmpty()) {
+        m_batch->start(count);
+        m_batch->tick();
+    }
     if (session.state.rollPeriodMs > 0)
         时钟_取随机->start(session.state.rollPeriodMs);
 }
@@ -160,9 +175,45 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     session.sound.playOnce(winnerSoundWav());
     session.results.appendResultLine(announced, tierText);
     state.currentWinner = DrawState::Winner{announced, tierText, state.countsStarted};
+    state.batchWinners.clear();
+    state.redraws.clear();
     endResumedCount(state, session.store, tierText);
     updateProgress(state.nextOrdinal, true);
     state.nextOrdinal += 1;
+    QRegion clear;
+    if (const PictureBox* photo = s.图片框_照片; photo->isVisibleTo(&s))
+        clear |= QRect(photo->mapToGlobal(QPoint(0, 0)), photo->size()).adjusted(-8, -8, 8, 8);
+    celebrate(clear);
+}
+
+void DrawCycle::stopBatch(const std::array<QString, 3>& designated)
+{
+    MainScreen& s = m_screen;
+    Session& session = m_session;
+    DrawState& state = session.state;
+
+    时钟_取随机->stop();
+    session.sound.stopAll();
+    if (s.超级按钮->hasFocus() || !s.focusWidget() || s.focusWidget() == s.组合框1)
+        s.setFocus();
+    s.超级按钮->setEnabled(false);
+
+    s.透明标签_中奖人->clear();
+    const QString line = m_batch->stop(designated);
+    m_lastPick = s.批量网格->tileName(s.批量网格->tileCount() - 1);
+    s.透明标签_恭喜->setText(line);
+    s.透明标签_恭喜->show();
+    session.sound.playOnce(winnerSoundWav());
+    endResumedCount(state, session.store, s.chooserText());
+    updateProgress(state.nextOrdinal - 1, true);
+    const BatchGrid* grid = s.批量网格;
+    celebrate(QRegion(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())));
+}
+
+void DrawCycle::celebrate(QRegion clear)
+{
+    MainScreen& s = m_screen;
+    Session& session = m_session;
     // The cool-down counts from the moment the program takes input again, the winner on
     // screen and on disk and the fireworks open: a slow stick or a busy machine can take
     // longer than the cool-down over the work above, and a press queued behind that work
@@ -172,14 +223,12 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
         时钟_开始->start(200);
         return;
     }
-    // The fireworks pass around the announcement's text and the winner's photo: the room
+    // The fireworks pass around the announcement's text and the winners' photos: the room
     // sees who won in every frame.
     AnnouncementLine* line = s.透明标签_恭喜;
     const QRect text = QFontMetrics(line->fittedFont())
                            .boundingRect(line->textArea(), int(line->alignment()), line->text());
-    QRegion clear(QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8));
-    if (const PictureBox* photo = s.图片框_照片; photo->isVisibleTo(&s))
-        clear |= QRect(photo->mapToGlobal(QPoint(0, 0)), photo->size()).adjusted(-8, -8, 8, 8);
+    clear |= QRect(line->mapToGlobal(text.topLeft()), text.size()).adjusted(-12, -8, 12, 8);
     m_celebration->keepClear(clear);
     m_celebration->OpenOverlay();
     const int generation = ++m_overlayGeneration;
@@ -215,6 +264,11 @@ void DrawCycle::reenableTick()
 void DrawCycle::pickerTick()
 {
     DrawState& state = m_session.state;
+    if (m_batch->isRolling()) {
+        ++m_picksThisRoll;
+        m_batch->tick();
+        return;
+    }
     state.pickIndex = pickRandomIndex(state, m_session.drawRandom);
     ++m_picksThisRoll;
     if (state.pickIndex >= 1 && state.pickIndex <= state.pool.size())

@@ -8,14 +8,17 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class QTimer;
 
 namespace pd {
 
+class BatchDraw;
 class Celebration;
 class MainScreen;
 struct Session;
@@ -29,6 +32,7 @@ public:
     // celebration may be null: then no overlay opens and nothing waits.
     DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
               QObject* parent = nullptr);
+    ~DrawCycle() override;
 
     void setCelebration(Celebration* celebration) { m_celebration = celebration; }
 
@@ -50,6 +54,10 @@ public:
 private:
     void start();
     void stop(const std::array<QString, 3>& designated);
+    void stopBatch(const std::array<QString, 3>& designated);
+    // The winners are on screen and on disk: the sound, the fireworks (around what must stay
+    // seen) and the cool-down.
+    void celebrate(QRegion keepClear);
     void showPhotoOf(const QString& name);
     void showRollPicture(const QString& name);
 
@@ -59,6 +67,7 @@ private:
     QString m_lastPick;
     int m_picksThisRoll = 0;
     FramePictures m_pictures;
+    std::unique_ptr<BatchDraw> m_batch;
     // Each overlay gets a number, so that a wait only closes the overlay it opened.
     int m_overlayGeneration = 0;
 };

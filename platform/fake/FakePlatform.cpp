@@ -37,6 +37,13 @@ std::optional<QString> FakeDialogs::input(const QString& caption, const QString&
     return takeFront(inputAnswers);
 }
 
+std::optional<int> FakeDialogs::chooseItem(const QString&, const QString&,
+                                          const QStringList& items)
+{
+    itemLists.append(items);
+    return takeFront(itemAnswers);
+}
+
 std::optional<QString> FakeDialogs::openFile(const QString& filter)
 {
     fileFilters.append(filter);

@@ -28,6 +28,8 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;
+    std::optional<int> chooseItem(const QString& caption, const QString& prompt,
+                                  const QStringList& items) override;
     std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
     // Answers given in order; when a queue is empty, message boxes answer OK and the
@@ -36,11 +38,14 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<std::optional<QString>> fileAnswers;
     std::deque<std::optional<FontChoice>> fontAnswers;
+    std::deque<std::optional<int>> itemAnswers;
 
     QList<ShownMessage> messages;
     QStringList inputCaptions;
     QStringList inputInitials;
     QStringList fileFilters;
+    // The items each list offered.
+    QList<QStringList> itemLists;
     int fontDialogsShown = 0;
     // What each font dialog was offered as the label's current font.
     QList<FontChoice> fontCurrents;

@@ -73,6 +73,24 @@ std::optional<QString> QtDialogs::input(const QString& caption, const QString& p
     return dialog.textValue();
 }
 
+std::optional<int> QtDialogs::chooseItem(const QString& caption, const QString& prompt,
+                                         const QStringList& items)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // A list, not a drop-down: the operator sees the batch's names at once.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const qsizetype index = items.indexOf(dialog.textValue());
+    return index < 0 ? std::nullopt : std::optional<int>(int(index));
+}
+
 QString QtDialogs::qtFilterOf(const QString& filter)
 {
     const QString label = filter.section(QLatin1Char('|'), 0, 0);

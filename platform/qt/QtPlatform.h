@@ -22,6 +22,8 @@ public:
     std::optional<QString> input(const QString& caption, const QString& prompt,
                                  const QString& initial) override;
     std::optional<QString> openFile(const QString& filter) override;
+    std::optional<int> chooseItem(const QString& caption, const QString& prompt,
+                                  const QStringList& items) override;
     std::optional<FontChoice> chooseFont(const FontChoice& current) override;
 
     // "label|pattern" into a Qt name filter that shows the pattern once.

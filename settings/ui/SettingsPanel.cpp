@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -54,7 +55,9 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
     分组框1->setGeometry(2, 22, 246, 353);
 
     makeLabel(分组框1, QStringLiteral("奖项"), {35, 8, 40, 16});
-    makeLabel(分组框1, QStringLiteral("人数"), {87, 8, 40, 16});
+    makeLabel(分组框1, QStringLiteral("人数"), {80, 8, 30, 16});
+    QLabel* perPressHeading = makeLabel(分组框1, QStringLiteral("每次"), {112, 8, 30, 16});
+    perPressHeading->setToolTip(QStringLiteral("每次抽取人数（1～100，空为1）"));
     makeLabel(分组框1, QStringLiteral("奖品图片"), {142, 8, 60, 16});
     // Beyond the group's right edge, like the boxes it heads: never seen.
     makeLabel(分组框1, QStringLiteral("指定中奖人(可指定3人)"), {288, 8, 140, 16});
@@ -66,7 +69,11 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
         tierNameBoxes[size_t(i)] =
             makeBox(QStringLiteral("编辑框_奖项") + number, {10, y, 60, 20}, true);
         winnerCountBoxes[size_t(i)] =
-            makeBox(QStringLiteral("编辑框_奖项人数") + number, {79, y, 60, 20}, true);
+            makeBox(QStringLiteral("编辑框_奖项人数") + number, {79, y, 31, 20}, true);
+        perPressBoxes[size_t(i)] =
+            makeBox(QStringLiteral("编辑框_每次人数") + number, {111, y, 30, 20}, true);
+        perPressBoxes[size_t(i)]->setToolTip(QStringLiteral("每次抽取人数（1～100，空为1）"));
+        perPressBoxes[size_t(i)]->setValidator(new QIntValidator(0, kMaxBatch, perPressBoxes[size_t(i)]));
         pictureBoxes[size_t(i)] =
             makeBox(QStringLiteral("编辑框_奖项%1图片").arg(n), {147, y, 60, 20}, false);
 
@@ -85,6 +92,8 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
                 [this, n](const QString& text) { m_store.setName(n, text); });
         connect(winnerCountBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
                 [this, n](const QString& text) { m_store.setWinnerCount(n, text); });
+        connect(perPressBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
+                [this, n](const QString& text) { m_store.setPerPress(n, text); });
         connect(pictureBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
                 [this, n](const QString& text) { m_store.setPicturePath(n, text); });
         for (int slot = 1; slot <= 3; ++slot)
@@ -146,6 +155,7 @@ void SettingsPanel::showStore()
         const size_t i = size_t(n - 1);
         setTextKeepingCursor(tierNameBoxes[i], m_store.name(n));
         setTextKeepingCursor(winnerCountBoxes[i], m_store.winnerCount(n));
+        setTextKeepingCursor(perPressBoxes[i], m_store.perPress(n));
         setTextKeepingCursor(pictureBoxes[i], m_store.picturePath(n));
         for (int slot = 1; slot <= 3; ++slot)
             setTextKeepingCursor(designatedBoxes[size_t(slot - 1)][i], m_store.designated(n, slot));

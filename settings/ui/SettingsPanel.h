@@ -46,6 +46,8 @@ public:
     // Index 0 is tier 1 (`编辑框_奖项1`, `编辑框_奖项人数1`, `编辑框_奖项1图片`, `按钮_奖项1浏览`).
     std::array<QLineEdit*, kPanelTiers> tierNameBoxes{};
     std::array<QLineEdit*, kPanelTiers> winnerCountBoxes{};
+    // `编辑框_每次人数1` …: the winners one press draws ("每次抽取人数", 1 to 100).
+    std::array<QLineEdit*, kPanelTiers> perPressBoxes{};
     std::array<QLineEdit*, kPanelTiers> pictureBoxes{};
     std::array<QPushButton*, kPanelTiers> browseButtons{};
     // designatedBoxes[slot - 1][tier - 1]: `编辑框_中奖人1`, `编辑框_中奖人11`, `编辑框_中奖人111`

@@ -168,15 +168,29 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tier");
+        QTest::addColumn<QString>("gaveUp");
         const int winner = int(pd::ResultLine::Kind::Winner);
+        const int abandon = int(pd::ResultLine::Kind::Abandon);
         const int other = int(pd::ResultLine::Kind::Other);
-        QTest::newRow("winner") << u"张三  ------  一等奖"_s << winner << u"张三"_s << u"一等奖"_s;
+        QTest::newRow("winner") << u"张三  ------  一等奖"_s << winner << u"张三"_s << u"一等奖"_s
+                                << QString();
         // Written by an older program that took the name as it was.
         QTest::newRow("separator in the name")
-            << u"甲  ------  特等奖  ------  A"_s << winner << u"甲  ------  特等奖"_s << u"A"_s;
-        QTest::newRow("abandon") << kAbandon.trimmed() << int(pd::ResultLine::Kind::Abandon)
-                                 << u"(上一个中奖人放弃)"_s << QString();
-        QTest::newRow("cut short") << u"张三  ---"_s << other << u"张三  ---"_s << QString();
+            << u"甲  ------  特等奖  ------  A"_s << winner << u"甲  ------  特等奖"_s << u"A"_s
+            << QString();
+        QTest::newRow("abandon") << kAbandon.trimmed() << abandon << u"(上一个中奖人放弃)"_s
+                                 << QString() << QString();
+        // A batch's winner who gave up is named: she need not be the latest.
+        QTest::newRow("abandon of a batch's winner")
+            << u"                        (中奖人放弃：张三)"_s << abandon
+            << u"(中奖人放弃：张三)"_s << QString() << u"张三"_s;
+        QTest::newRow("name ending in a bracket")
+            << u"(中奖人放弃：Tom))"_s << abandon << u"(中奖人放弃：Tom))"_s << QString()
+            << u"Tom)"_s;
+        QTest::newRow("abandon note without a name")
+            << u"(中奖人放弃：)"_s << other << u"(中奖人放弃：)"_s << QString() << QString();
+        QTest::newRow("cut short") << u"张三  ---"_s << other << u"张三  ---"_s << QString()
+                                   << QString();
     }
     void parseLines()
     {
@@ -184,10 +198,51 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, name);
         QFETCH(QString, tier);
+        QFETCH(QString, gaveUp);
         const pd::ResultLine parsed = pd::parseResultLine(line);
         QCOMPARE(int(parsed.kind), kind);
         QCOMPARE(parsed.name, name);
         QCOMPARE(parsed.tier, tier);
+        QCOMPARE(parsed.gaveUp, gaveUp);
+    }
+
+    // Who stands after the abandon notes: the plain note takes back the latest standing
+    // winner, a named one the latest standing winner of that name, wherever she stands; the
+    // workbook marks the same rows as given up.
+    void abandonNotesTakeBackTheirWinner_data()
+    {
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<QStringList>("standing");
+        QTest::addColumn<QList<int>>("gaveUpRows");
+        const QString batch = u"甲  ------  A\r\n乙  ------  A\r\n丙  ------  A\r\n"_s;
+        QTest::newRow("latest") << batch + kAbandon << QStringList{u"甲"_s, u"乙"_s} << QList<int>{2};
+        QTest::newRow("named, in the middle")
+            << batch + u"(中奖人放弃：乙)\r\n"_s << QStringList{u"甲"_s, u"丙"_s} << QList<int>{1};
+        QTest::newRow("named, then the redraw")
+            << batch + u"(中奖人放弃：甲)\r\n丁  ------  A\r\n"_s
+            << QStringList{u"乙"_s, u"丙"_s, u"丁"_s} << QList<int>{0};
+        QTest::newRow("named twice over: the latest of the name")
+            << u"甲  ------  B\r\n"_s + batch + u"(中奖人放弃：甲)\r\n"_s
+            << QStringList{u"甲"_s, u"乙"_s, u"丙"_s} << QList<int>{1};
+        QTest::newRow("named, nobody of that name")
+            << batch + u"(中奖人放弃：戊)\r\n"_s << QStringList{u"甲"_s, u"乙"_s, u"丙"_s}
+            << QList<int>{};
+    }
+    void abandonNotesTakeBackTheirWinner()
+    {
+        QFETCH(QString, results);
+        QFETCH(QStringList, standing);
+        QFETCH(QList<int>, gaveUpRows);
+        QStringList names;
+        for (const pd::Announcement& a : pd::standingAnnouncements(results))
+            names.append(a.name);
+        QCOMPARE(names, standing);
+        QList<int> gaveUp;
+        const QList<pd::ResultRow> rows = pd::resultRowsOf(results, {});
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].status == pd::ResultRow::Status::GaveUp)
+                gaveUp.append(int(i));
+        QCOMPARE(gaveUp, gaveUpRows);
     }
 
     // A power cut in the middle of a line (a file written in place): going on, the line is

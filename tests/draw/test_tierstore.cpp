@@ -50,6 +50,33 @@ private slots:
         QVERIFY(store.tier(5).designated[0].isEmpty());
     }
 
+    // Winners per press as typed: a number from 1 to 100, anything else one at a time.
+    void batchSizeOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::newRow("absent") << QString() << 1;
+        QTest::newRow("1") << u"1"_s << 1;
+        QTest::newRow("100") << u"100"_s << 100;
+        QTest::newRow("over 100") << u"300"_s << 100;
+        QTest::newRow("zero") << u"0"_s << 1;
+        QTest::newRow("negative") << u"-5"_s << 1;
+        QTest::newRow("fraction") << u"12.9"_s << 12;
+        QTest::newRow("blanks") << u" 20 "_s << 20;
+        QTest::newRow("no number") << u"abc"_s << 1;
+        QTest::newRow("huge") << u"1e300"_s << 100;
+    }
+    void batchSizeOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QCOMPARE(pd::batchSizeOf(text), size);
+        pd::TierStore store;
+        store.setPerPress(3, text);
+        QCOMPARE(store.batchSize(3), size);
+        QCOMPARE(store.batchSize(2), 1);
+    }
+
     void numbersOutsideTheRangeAreIgnored()
     {
         pd::TierStore store;

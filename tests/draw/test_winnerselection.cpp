@@ -3,6 +3,9 @@
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "platform/Random.h"
+#include "data/Text.h"
+
+#include <QSet>
 
 #include <QTest>
 
@@ -49,6 +52,18 @@ private slots:
         QFETCH(QString, left);
         const int removed = int(pd::splitPool(pool).size() - pd::splitPool(left).size());
         QCOMPARE(pd::removePoolEntry(pool, name), removed);
+        QCOMPARE(pool, left);
+    }
+
+    // A batch takes every entry of each of its winners out in one pass, as one draw does.
+    void removeEntries_data() { removeEntry_data(); }
+    void removeEntries()
+    {
+        QFETCH(QString, pool);
+        QFETCH(QString, name);
+        QFETCH(QString, left);
+        const int removed = int(pd::splitPool(pool).size() - pd::splitPool(left).size());
+        QCOMPARE(pd::removePoolEntries(pool, {name, u"无此人"_s}), removed);
         QCOMPARE(pool, left);
     }
 
@@ -162,6 +177,78 @@ private slots:
             chiSquare += (count - expected) * (count - expected) / expected;
         QVERIFY2(chiSquare < limit,
                  qPrintable(u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
+    }
+
+    // A batch's winners: every member equally likely to be among them, whatever the pool's
+    // size and the batch's (chi-square over cells of equal size, as for one pick).
+    void batchPicksAreUniform_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<double>("limit");
+        QTest::newRow("12 by 4") << 12 << 4 << 12 << 37.75;
+        QTest::newRow("12 by 11") << 12 << 11 << 12 << 37.75;
+        QTest::newRow("10,000 by 100") << 10000 << 100 << 100 << 160.2;
+    }
+    void batchPicksAreUniform()
+    {
+        QFETCH(int, members);
+        QFETCH(int, batch);
+        QFETCH(int, cells);
+        QFETCH(double, limit);
+        pd::DrawState state;
+        for (int i = 0; i < members; ++i)
+            state.pool.append(QString::number(i));
+        pd::TierStore store;
+        store.setAllowRepeats(true); // the pool stays as it is from batch to batch
+        QString poolText;
+        pd::DrawRandom rng;
+        const int batches = 400 * cells / batch + 1;
+        QList<int> counts(cells);
+        for (int b = 0; b < batches; ++b) {
+            const QStringList winners = pd::takeWinners(state, poolText, store, batch, rng);
+            QCOMPARE(winners.size(), batch);
+            QCOMPARE(QSet<QString>(winners.cbegin(), winners.cend()).size(), batch);
+            for (const QString& winner : winners)
+                ++counts[qint64(winner.toInt()) * cells / members];
+        }
+        const double expected = double(batches) * batch / cells;
+        double chiSquare = 0;
+        for (const int count : std::as_const(counts))
+            chiSquare += (count - expected) * (count - expected) / expected;
+        QVERIFY2(chiSquare < limit,
+                 qPrintable(u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
+    }
+
+    // One press names a person once: not her second photo, not her name spelt another way;
+    // with repeats off every entry of each winner leaves the pool. A pool of fewer people than
+    // the batch gives everyone in it.
+    void batchNamesNobodyTwice_data()
+    {
+        QTest::addColumn<bool>("repeats");
+        QTest::newRow("repeats off") << false;
+        QTest::newRow("repeats on") << true;
+    }
+    void batchNamesNobodyTwice()
+    {
+        QFETCH(bool, repeats);
+        const QString pool = u"王五\r\n李四\r\n王五\r\nZo\u00EB\r\nZoe\u0308\r\n王 芳\r\n王芳\r\n"_s;
+        for (int round = 0; round < 50; ++round) {
+            pd::DrawState state;
+            QString poolText = pool;
+            state.pool = pd::splitPool(poolText);
+            pd::TierStore store;
+            store.setAllowRepeats(repeats);
+            pd::DrawRandom rng;
+            QStringList winners = pd::takeWinners(state, poolText, store, 10, rng);
+            QCOMPARE(winners.size(), 4);
+            for (QString& winner : winners)
+                winner = pd::nameKey(winner);
+            winners.sort();
+            QCOMPARE(winners, QStringList({u"Zo\u00EB"_s, u"李四"_s, u"王五"_s, u"王芳"_s}));
+            QCOMPARE(poolText, repeats ? pool : QString());
+        }
     }
 
     // The design's generator, which every run started alike, does not pick: two generators

@@ -4,6 +4,7 @@
 // inside its element, and no two shown things drawn over each other.
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
+#include "screen/BatchGrid.h"
 #include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
@@ -143,6 +144,84 @@ private slots:
         // The button's caption stays inside its face.
         const QFontMetrics button(s.超级按钮->font());
         QVERIFY(button.horizontalAdvance(s.超级按钮->text()) < s.超级按钮->width() - 16);
+    }
+
+    // A press of a hundred winners, as the room sees it after the Stop: every tile inside the
+    // grid and on the screen, no two tiles over each other, the grid clear of the titles, the
+    // announcement and the controls, and (on a full-HD projector) every name at least 24
+    // pixels tall on the screen.
+    void batchOfAHundred_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("minimumNameInk");
+        QTest::newRow("laptop 1366x768") << QSize(1366, 768) << 16;
+        QTest::newRow("projector 1920x1080") << QSize(1920, 1080) << 24;
+        QTest::newRow("LED wall 3840x1080") << QSize(3840, 1080) << 24;
+        QTest::newRow("portrait 1080x1920") << QSize(1080, 1920) << 16;
+    }
+    void batchOfAHundred()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, minimumNameInk);
+        TestEvent event;
+        QVERIFY(makeDemoEvent(event.dir(), 20231231, screen));
+        QStringList guests;
+        for (int i = 1; i <= 60; ++i)
+            guests.append(u8("来宾%1").arg(i, 2, 10, QChar(u'0')));
+        event.addPhotos(guests);
+        event.desktop.screen = screen;
+        event.desktop.waitOverrideMs = 0;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        shell.session().store.setWinnerCount(1, u8("300"));
+        shell.session().store.setPerPress(1, u8("100"));
+        s.组合框1->setFocus();
+        QTest::keyClick(s.组合框1, Qt::Key_Down);
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(s.超级按钮->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("PRIZEDRAW_LAYOUT_SHOT"))
+            s.grab().save(qEnvironmentVariable("PRIZEDRAW_LAYOUT_SHOT"));
+
+        const BatchGrid* grid = s.批量网格;
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->tileCount(), 100);
+        QCOMPARE(s.透明标签_恭喜->text(), u8("恭喜以下100位获得") + s.chooserText());
+        const QRect whole(QPoint(0, 0), screen);
+        QVERIFY(whole.contains(grid->geometry()));
+        QList<QRect> tiles;
+        for (int i = 0; i < grid->tileCount(); ++i) {
+            const QRect tile = grid->tileRect(i);
+            QVERIFY2(grid->rect().contains(tile), qPrintable(QString::number(i)));
+            QVERIFY(!grid->tileName(i).isEmpty());
+            for (const QRect& other : std::as_const(tiles))
+                QVERIFY2(!other.intersects(tile), qPrintable(QString::number(i)));
+            tiles.append(tile);
+        }
+        // The names' ink, measured as the grid draws them.
+        QFont font(s.透明标签_恭喜->font().family());
+        font.setPixelSize(grid->namePixelSize());
+        font.setBold(true);
+        QLabel name(grid->tileName(0));
+        name.setFont(font);
+        name.adjustSize();
+        const QRect ink = inkOf(&name);
+        QVERIFY2(ink.height() >= minimumNameInk,
+                 qPrintable(u8("names %1 px tall").arg(ink.height())));
+        QVERIFY(ink.width() <= grid->tileRect(0).width());
+        // Nothing else the room reads stands under the grid.
+        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题,
+                                                            s.透明标签_恭喜, s.透明标签_抽取进度})
+            QVERIFY2(!grid->geometry().intersects(inkOf(label)), qPrintable(label->objectName()));
+        for (QWidget* w : std::initializer_list<QWidget*>{s.超级按钮, s.组合框1})
+            QVERIFY2(!grid->geometry().intersects(w->geometry()), qPrintable(w->objectName()));
+        for (QWidget* w : std::initializer_list<QWidget*>{s.图片框_照片, s.图片框_奖品, s.分隔条_左,
+                                                          s.分隔条_右, s.分隔条_上, s.分隔条_下,
+                                                          s.透明标签_奖品名称})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
 private:

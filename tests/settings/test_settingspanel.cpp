@@ -95,7 +95,9 @@ private slots:
         const auto box = [&p](const QString& name) { return p.findChild<QLineEdit*>(name); };
 
         QCOMPARE(box(u8("编辑框_奖项") + n)->geometry(), QRect(10, y, 60, 20));
-        QCOMPARE(box(u8("编辑框_奖项人数") + n)->geometry(), QRect(79, y, 60, 20));
+        // The count shares its column with the winners per press.
+        QCOMPARE(box(u8("编辑框_奖项人数") + n)->geometry(), QRect(79, y, 31, 20));
+        QCOMPARE(box(u8("编辑框_每次人数") + n)->geometry(), QRect(111, y, 30, 20));
         QCOMPARE(box(u8("编辑框_奖项%1图片").arg(n))->geometry(), QRect(147, y, 60, 20));
         QCOMPARE(p.browseButtons[i]->geometry(), QRect(tier == 7 ? 211 : 210, y, 25, 20));
         QCOMPARE(p.browseButtons[i]->text(), u8("《"));
@@ -108,9 +110,10 @@ private slots:
         QCOMPARE(p.tierNameBoxes[i]->text(), tierDesignName(tier));
         QCOMPARE(p.pictureBoxes[i]->text(), tierDesignName(tier));
         QVERIFY(p.winnerCountBoxes[i]->text().isEmpty());
-        // Tab stops: name and count only.
+        // Tab stops: name, count and winners per press only.
         QVERIFY(p.tierNameBoxes[i]->focusPolicy() & Qt::TabFocus);
         QVERIFY(p.winnerCountBoxes[i]->focusPolicy() & Qt::TabFocus);
+        QVERIFY(p.perPressBoxes[i]->focusPolicy() & Qt::TabFocus);
         QVERIFY(!(p.pictureBoxes[i]->focusPolicy() & Qt::TabFocus));
         QVERIFY(!(p.browseButtons[i]->focusPolicy() & Qt::TabFocus));
     }
@@ -149,6 +152,34 @@ private slots:
         QVERIFY(p.isHidden());
         QCOMPARE(event.readFile(u8("peizhi.a")), file);
         QCOMPARE(p.winnerCountBoxes[0]->text(), u8("12"));
+    }
+
+    // Winners per press: read into the boxes, and written after the design's keys only for a
+    // tier that draws more than one a press or whose key the file holds already.
+    void winnersPerPressAreReadAndWritten()
+    {
+        TestEvent event;
+        event.writeSettings({{u8("zbt"), {{u8("特等奖每次人数"), u8("5")}, {u8("一等奖人数"), u8("300")}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        SettingsPanel& p = shell.settingsPanel();
+        QCOMPARE(p.perPressBoxes[0]->text(), u8("5"));
+        QVERIFY(p.perPressBoxes[1]->text().isEmpty());
+        p.show();
+        p.perPressBoxes[1]->setFocus();
+        QTest::keyClicks(p.perPressBoxes[1], "100");
+        QCOMPARE(shell.session().store.batchSize(2), 100);
+        // The box takes no number above 100.
+        QTest::keyClicks(p.perPressBoxes[1], "0");
+        QCOMPARE(p.perPressBoxes[1]->text(), u8("100"));
+        p.perPressBoxes[0]->selectAll();
+        QTest::keyClicks(p.perPressBoxes[0], "1");
+        QTest::mouseClick(p.按钮_保存, Qt::LeftButton);
+        const QStringList lines = settingsLines(event);
+        QVERIFY(lines.contains(u8("特等奖每次人数=1")));
+        QVERIFY(lines.contains(u8("一等奖每次人数=100")));
+        QCOMPARE(lines.filter(u8("每次人数")).size(), 2);
+        QVERIFY(lines.indexOf(u8("一等奖每次人数=100")) > lines.indexOf(u8("照片图片高=400")));
     }
 
     void saveWritesTheKeysInOrderAndRebuilds()

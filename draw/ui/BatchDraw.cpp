@@ -1,0 +1,205 @@
+#include "draw/ui/BatchDraw.h"
+
+#include "draw/Session.h"
+#include "draw/WinnerSelection.h"
+#include "media/FramePictures.h"
+#include "screen/BatchGrid.h"
+#include "screen/MainScreen.h"
+#include "screen/PictureBox.h"
+#include "screen/PrizeFrame.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace pd {
+
+namespace {
+// A tick makes new tile pictures for this long at most, then shows those it has.
+constexpr qint64 kMakeBudgetNs = 5'000'000;
+// Tile pictures kept for the roll, by their memory: a hundred small tiles or a few large ones.
+constexpr qint64 kMadeBytes = 48ll * 1024 * 1024;
+} // namespace
+
+BatchDraw::BatchDraw(MainScreen& screen, Session& session, FramePictures& pictures)
+    : m_screen(screen), m_session(session), m_pictures(pictures)
+{
+}
+
+int BatchDraw::pressSize(const QString& tierText)
+{
+    DrawState& state = m_session.state;
+    QList<DrawState::Winner>& redraws = state.redraws;
+    redraws.removeIf([&](const DrawState::Winner& w) {
+        return w.tierText != tierText || w.count != state.countsStarted;
+    });
+    if (!redraws.isEmpty())
+        return int(redraws.size());
+    const auto tier = findTierByName(m_session.store, tierText);
+    const int batch = tier ? m_session.store.batchSize(*tier) : 1;
+    return int(std::max<qint64>(1, std::min<qint64>(batch, qint64(state.tierLimit) - state.nextOrdinal)));
+}
+
+void BatchDraw::start(int count)
+{
+    MainScreen& s = m_screen;
+    BatchGrid* grid = s.批量网格;
+    DrawState& state = m_session.state;
+    m_redrawing = !state.redraws.isEmpty();
+    m_tiles.clear();
+    if (m_redrawing) {
+        for (const DrawState::Winner& w : std::as_const(state.redraws))
+            m_tiles.append(w.tile);
+    } else {
+        state.batchWinners.clear();
+        grid->setGeometry(s.batchArea());
+        grid->setTileCount(count);
+        for (int i = 0; i < count; ++i)
+            m_tiles.append(i);
+    }
+    if (grid->pictureSize() != m_madeSize) {
+        m_made.clear();
+        m_madeOrder.clear();
+        m_madeSize = grid->pictureSize();
+    }
+    grid->setSettled(false);
+    grid->setNameFace(s.透明标签_恭喜->font().family(),
+                      s.透明标签_恭喜->palette().color(QPalette::WindowText));
+    // The grid takes the frame's place and the room's width: the prize picture beside the
+    // frame waits until the tier draws one at a time again.
+    s.图片框_照片->hide();
+    grid->show();
+    grid->raise();
+    showPrizeFrameIfPicture(s);
+    m_rolling = true;
+}
+
+QImage BatchDraw::tilePicture(const QString& name, bool mayMake)
+{
+    if (const auto found = m_made.constFind(name); found != m_made.cend())
+        return *found;
+    if (!mayMake)
+        return {};
+    const QImage picture = m_pictures.ownPreview(name, m_madeSize);
+    if (picture.isNull())
+        return {};
+    m_made.insert(name, picture);
+    m_madeOrder.append(name);
+    const qint64 each = std::max<qint64>(1, picture.sizeInBytes());
+    while (qint64(m_madeOrder.size()) * each > kMadeBytes && m_madeOrder.size() > 1)
+        m_made.remove(m_madeOrder.takeFirst());
+    return picture;
+}
+
+void BatchDraw::tick()
+{
+    const QStringList& pool = m_session.state.pool;
+    if (pool.isEmpty())
+        return;
+    BatchGrid* grid = m_screen.批量网格;
+    QElapsedTimer making;
+    making.start();
+    std::uniform_int_distribution<qsizetype> anyone(0, pool.size() - 1);
+    for (const int tile : std::as_const(m_tiles)) {
+        QString name = pool.at(anyone(m_shuffle));
+        QImage picture = tilePicture(name, making.nsecsElapsed() < kMakeBudgetNs);
+        // Out of time for this one: someone of the roll whose picture is made stands in, so
+        // that name and face always belong together.
+        if (picture.isNull() && !m_madeOrder.isEmpty()) {
+            std::uniform_int_distribution<qsizetype> made(0, m_madeOrder.size() - 1);
+            name = m_madeOrder.at(made(m_shuffle));
+            picture = m_made.value(name);
+        }
+        grid->setTile(tile, picture, name);
+    }
+    grid->refresh();
+}
+
+void BatchDraw::showWinnerPicture(int tile, const QString& name)
+{
+    BatchGrid* grid = m_screen.批量网格;
+    QImage now = tilePicture(name, false);
+    if (now.isNull())
+        now = m_pictures.ownPreview(name, grid->pictureSize());
+    grid->setTile(tile, now, name);
+    if (!now.isNull())
+        return;
+    // No preview yet: the photo follows from a worker, if the grid still shows her there.
+    const quint64 serial = grid->layoutSerial();
+    m_pictures.decodeWhole(name, grid->pictureSize(), grid,
+                           [grid, serial, tile, name](const QImage& photo) {
+                               if (grid->layoutSerial() == serial && grid->tileName(tile) == name)
+                                   grid->setTilePicture(tile, photo);
+                           });
+}
+
+QString BatchDraw::stop(const std::array<QString, 3>& designated)
+{
+    MainScreen& s = m_screen;
+    Session& session = m_session;
+    DrawState& state = session.state;
+    BatchGrid* grid = s.批量网格;
+    m_rolling = false;
+
+    const QStringList picks = takeWinners(state, session.poolText, session.store,
+                                          int(m_tiles.size()), session.drawRandom);
+    session.results.recordPicks(picks);
+    // A pool of fewer people than the batch: the grid holds just the winners.
+    if (!m_redrawing && picks.size() < m_tiles.size()) {
+        grid->setTileCount(int(picks.size()));
+        m_tiles = m_tiles.mid(0, picks.size());
+    }
+
+    const QString tierText = s.chooserText();
+    QList<Announcement> lines;
+    QList<DrawState::Winner> winners;
+    for (qsizetype i = 0; i < picks.size(); ++i) {
+        const int ordinal =
+            m_redrawing ? state.redraws.at(i).ordinal : state.nextOrdinal + int(i);
+        QString announced = picks.at(i);
+        if (const auto slot = designatedSlotToApply(ordinal, state.tierLimit, designated)) {
+            const QString& person = designated[size_t(*slot - 1)];
+            // As for one draw: with repeats off a designated winner who already stands is not
+            // announced again.
+            if (session.store.allowRepeats() || !session.results.isStanding(person))
+                announced = person;
+        }
+        lines.append({announced, tierText});
+        winners.append({announced, tierText, state.countsStarted, ordinal, m_tiles.at(i)});
+        showWinnerPicture(m_tiles.at(i), announced);
+    }
+    grid->setSettled(true);
+    grid->refresh();
+
+    session.results.appendResultLines(lines);
+    if (m_redrawing) {
+        for (const DrawState::Winner& w : std::as_const(winners)) {
+            const auto at = std::find_if(state.batchWinners.begin(), state.batchWinners.end(),
+                                         [&w](const DrawState::Winner& b) { return b.tile > w.tile; });
+            state.batchWinners.insert(at, w);
+        }
+    } else {
+        state.batchWinners = winners;
+    }
+    state.redraws.clear();
+    state.currentWinner.reset();
+    state.nextOrdinal += int(picks.size());
+    if (picks.size() == 1)
+        return ResultsLog::announcementText(lines.first().name, tierText);
+    return ResultsLog::batchAnnouncementText(int(picks.size()), tierText);
+}
+
+void BatchDraw::leave()
+{
+    MainScreen& s = m_screen;
+    m_rolling = false;
+    if (s.批量网格->isHidden())
+        return;
+    s.批量网格->hide();
+    s.批量网格->setTileCount(0);
+    m_session.state.batchWinners.clear();
+    m_session.state.redraws.clear();
+    showPrizeFrameIfPicture(s);
+}
+
+} // namespace pd

@@ -1,0 +1,190 @@
+#include "screen/BatchGrid.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pd {
+
+namespace {
+// The name takes this share of a tile's height at most, and three characters of it fit the
+// tile's width: the pictures keep the rest.
+constexpr double kNameShareOfHeight = 0.36;
+constexpr double kNameCharacters = 3.6;
+constexpr int kLargestName = 72;
+// Space between tiles, as a share of the smaller side of a tile.
+constexpr double kGapShare = 0.05;
+
+int gapOf(int width, int height)
+{
+    return std::max(2, int(std::min(width, height) * kGapShare));
+}
+} // namespace
+
+QList<QRect> batchTileLayout(QSize area, int count, int* namePx)
+{
+    QList<QRect> tiles;
+    if (count <= 0 || area.width() <= 0 || area.height() <= 0)
+        return tiles;
+    int bestColumns = 1;
+    double bestName = -1;
+    int bestEmpty = 0;
+    for (int columns = 1; columns <= count; ++columns) {
+        const int rows = (count + columns - 1) / columns;
+        const double width = double(area.width()) / columns;
+        const double height = double(area.height()) / rows;
+        const double name = std::min({height * kNameShareOfHeight,
+                                      (width - gapOf(int(width), int(height))) / kNameCharacters,
+                                      double(kLargestName)});
+        const int empty = columns * rows - count;
+        // The largest names; of equal ones the grid with the fewest empty places.
+        if (std::floor(name) > std::floor(bestName)
+            || (std::floor(name) == std::floor(bestName) && empty < bestEmpty)) {
+            bestColumns = columns;
+            bestName = name;
+            bestEmpty = empty;
+        }
+    }
+    const int columns = bestColumns;
+    const int rows = (count + columns - 1) / columns;
+    const int width = area.width() / columns;
+    const int height = area.height() / rows;
+    const int gap = gapOf(width, height);
+    // The grid is centred in the area; so is the last row when it is short.
+    const int top = (area.height() - rows * height) / 2;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int inRow = row == rows - 1 ? count - row * columns : columns;
+        const int left = (area.width() - inRow * width) / 2;
+        tiles.append(QRect(left + (i % columns) * width + gap / 2, top + row * height + gap / 2,
+                           width - gap, height - gap));
+    }
+    if (namePx)
+        *namePx = std::max(1, int(std::floor(bestName)));
+    return tiles;
+}
+
+BatchGrid::BatchGrid(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BatchGrid::setTileCount(int count)
+{
+    ++m_serial;
+    m_tiles = QList<Tile>(std::max(0, count));
+    layOut();
+    update();
+}
+
+void BatchGrid::layOut()
+{
+    const QList<QRect> places = batchTileLayout(size(), int(m_tiles.size()), &m_namePx);
+    for (qsizetype i = 0; i < m_tiles.size() && i < places.size(); ++i)
+        m_tiles[i].place = places[i];
+    m_pictureSize = places.isEmpty() ? QSize() : pictureRect(places.first()).size();
+}
+
+QRect BatchGrid::nameRect(const QRect& tile) const
+{
+    const int band = int(std::ceil(m_namePx * 1.25));
+    return QRect(tile.left(), tile.bottom() + 1 - band, tile.width(), band);
+}
+
+QRect BatchGrid::pictureRect(const QRect& tile) const
+{
+    const int band = nameRect(tile).height();
+    const int inset = std::max(1, tile.width() / 40);
+    return QRect(tile.left() + inset, tile.top() + inset, tile.width() - 2 * inset,
+                 std::max(1, tile.height() - band - inset));
+}
+
+void BatchGrid::setTile(int index, const QImage& picture, const QString& name)
+{
+    if (index < 0 || index >= m_tiles.size())
+        return;
+    m_tiles[index].picture = picture;
+    m_tiles[index].name = name;
+}
+
+void BatchGrid::setTilePicture(int index, const QImage& picture)
+{
+    if (index < 0 || index >= m_tiles.size())
+        return;
+    m_tiles[index].picture = picture;
+    update(m_tiles[index].place);
+}
+
+void BatchGrid::setSettled(bool settled)
+{
+    m_settled = settled;
+    update();
+}
+
+void BatchGrid::setNameFace(const QString& family, const QColor& settledColour)
+{
+    m_family = family;
+    m_settledColour = settledColour;
+    update();
+}
+
+QString BatchGrid::tileName(int index) const
+{
+    return index >= 0 && index < m_tiles.size() ? m_tiles[index].name : QString();
+}
+
+const QImage& BatchGrid::tilePicture(int index) const
+{
+    static const QImage none;
+    return index >= 0 && index < m_tiles.size() ? m_tiles[index].picture : none;
+}
+
+QRect BatchGrid::tileRect(int index) const
+{
+    return index >= 0 && index < m_tiles.size() ? m_tiles[index].place : QRect();
+}
+
+void BatchGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void BatchGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(m_family);
+    font.setPixelSize(m_namePx);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QColor nameColour = m_settled ? m_settledColour : QColor(Qt::white);
+    for (const Tile& tile : std::as_const(m_tiles)) {
+        if (!event->rect().intersects(tile.place))
+            continue;
+        // A dark card under each tile keeps the name readable on any background picture.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 120));
+        const qreal radius = std::min(tile.place.width(), tile.place.height()) * 0.06;
+        painter.drawRoundedRect(tile.place, radius, radius);
+        const QRect pictureArea = pictureRect(tile.place);
+        if (!tile.picture.isNull()) {
+            const QSize fitted = tile.picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
+            const QRect target(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2),
+                               fitted);
+            if (fitted == tile.picture.size())
+                painter.drawImage(target.topLeft(), tile.picture);
+            else
+                painter.drawImage(target, tile.picture);
+        }
+        painter.setPen(nameColour);
+        const QRect band = nameRect(tile.place);
+        painter.drawText(band, Qt::AlignCenter,
+                         metrics.elidedText(tile.name, Qt::ElideRight, band.width() - 2));
+    }
+}
+
+} // namespace pd

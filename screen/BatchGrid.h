@@ -1,0 +1,68 @@
+// The photo frame of a batch draw: a grid of tiles, one per winner of the press, each a
+// picture with the name under it. It rolls like the frame (every tick sets the tiles and
+// repaints once) and, after the Stop, holds the batch's winners.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace pd {
+
+// Where count tiles go in an area: a grid whose names come out as large as the tiles allow
+// (the name's pixel size in namePx), tiles left to right and top to bottom, the last row
+// centred. Every tile lies inside the area and none overlaps another.
+QList<QRect> batchTileLayout(QSize area, int count, int* namePx = nullptr);
+
+class BatchGrid final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BatchGrid(QWidget* parent = nullptr);
+
+    // Lays the grid out for count tiles, all of them empty.
+    void setTileCount(int count);
+    int tileCount() const { return int(m_tiles.size()); }
+    // Counts every layout: a picture decoded later goes to its tile only while it is the same.
+    quint64 layoutSerial() const { return m_serial; }
+    // Sets a tile; the grid repaints when refresh is called (a tick sets every tile first).
+    void setTile(int index, const QImage& picture, const QString& name);
+    void setTilePicture(int index, const QImage& picture);
+    void refresh() { update(); }
+    // After the Stop the names take the announcement's colour; while rolling they are white.
+    void setSettled(bool settled);
+    void setNameFace(const QString& family, const QColor& settledColour);
+
+    QString tileName(int index) const;
+    const QImage& tilePicture(int index) const;
+    QRect tileRect(int index) const;
+    // The size a tile's picture is shown at (each picture is fitted inside it).
+    QSize pictureSize() const { return m_pictureSize; }
+    int namePixelSize() const { return m_namePx; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+    QRect pictureRect(const QRect& tile) const;
+    QRect nameRect(const QRect& tile) const;
+
+    struct Tile
+    {
+        QRect place;
+        QImage picture;
+        QString name;
+    };
+    QList<Tile> m_tiles;
+    QSize m_pictureSize;
+    int m_namePx = 12;
+    bool m_settled = false;
+    quint64 m_serial = 0;
+    QString m_family;
+    QColor m_settledColour = QColor(255, 255, 0);
+};
+
+} // namespace pd
