@@ -101,33 +101,26 @@ QRect BatchGrid::pictureRect(const QRect& tile) const
                  std::max(1, tile.height() - band - inset));
 }
 
-void BatchGrid::setTile(int index, const QImage& picture, const QString& name)
+void BatchGrid::setTile(int index, const QImage& rendered, const QString& name)
 {
     if (index < 0 || index >= m_tiles.size())
         return;
-    m_tiles[index].picture = picture;
+    m_tiles[index].image = rendered;
     m_tiles[index].name = name;
 }
 
-void BatchGrid::setTilePicture(int index, const QImage& picture)
+void BatchGrid::setTilePicture(int index, const QImage& picture, const QString& name)
 {
     if (index < 0 || index >= m_tiles.size())
         return;
-    m_tiles[index].picture = picture;
+    setTile(index, renderTile(picture, name), name);
     update(m_tiles[index].place);
-}
-
-void BatchGrid::setSettled(bool settled)
-{
-    m_settled = settled;
-    update();
 }
 
 void BatchGrid::setNameFace(const QString& family, const QColor& settledColour)
 {
     m_family = family;
     m_settledColour = settledColour;
-    update();
 }
 
 QString BatchGrid::tileName(int index) const
@@ -135,10 +128,37 @@ QString BatchGrid::tileName(int index) const
     return index >= 0 && index < m_tiles.size() ? m_tiles[index].name : QString();
 }
 
-const QImage& BatchGrid::tilePicture(int index) const
+QImage BatchGrid::renderTile(const QImage& picture, const QString& name) const
 {
-    static const QImage none;
-    return index >= 0 && index < m_tiles.size() ? m_tiles[index].picture : none;
+    if (m_tiles.isEmpty())
+        return {};
+    const QRect tile(QPoint(0, 0), m_tiles.first().place.size());
+    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A dark card under each tile keeps the name readable on any background picture.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 120));
+    const qreal radius = std::min(tile.width(), tile.height()) * 0.06;
+    painter.drawRoundedRect(tile, radius, radius);
+    const QRect pictureArea = pictureRect(tile);
+    if (!picture.isNull()) {
+        const QSize fitted = picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2),
+                                fitted),
+                          picture);
+    }
+    QFont font(m_family);
+    font.setPixelSize(m_namePx);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(m_settled ? m_settledColour : QColor(Qt::white));
+    const QRect band = nameRect(tile);
+    painter.drawText(band, Qt::AlignCenter,
+                     QFontMetrics(font).elidedText(name, Qt::ElideRight, band.width() - 2));
+    return image;
 }
 
 QRect BatchGrid::tileRect(int index) const
@@ -155,35 +175,9 @@ void BatchGrid::resizeEvent(QResizeEvent* event)
 void BatchGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(m_family);
-    font.setPixelSize(m_namePx);
-    font.setBold(true);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const QColor nameColour = m_settled ? m_settledColour : QColor(Qt::white);
     for (const Tile& tile : std::as_const(m_tiles)) {
-        if (!event->rect().intersects(tile.place))
-            continue;
-        // A dark card under each tile keeps the name readable on any background picture.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 120));
-        const qreal radius = std::min(tile.place.width(), tile.place.height()) * 0.06;
-        painter.drawRoundedRect(tile.place, radius, radius);
-        const QRect pictureArea = pictureRect(tile.place);
-        if (!tile.picture.isNull()) {
-            const QSize fitted = tile.picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
-            const QRect target(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2),
-                               fitted);
-            if (fitted == tile.picture.size())
-                painter.drawImage(target.topLeft(), tile.picture);
-            else
-                painter.drawImage(target, tile.picture);
-        }
-        painter.setPen(nameColour);
-        const QRect band = nameRect(tile.place);
-        painter.drawText(band, Qt::AlignCenter,
-                         metrics.elidedText(tile.name, Qt::ElideRight, band.width() - 2));
+        if (!tile.image.isNull() && event->rect().intersects(tile.place))
+            painter.drawImage(tile.place.topLeft(), tile.image);
     }
 }
 

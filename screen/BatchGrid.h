@@ -26,16 +26,21 @@ public:
     int tileCount() const { return int(m_tiles.size()); }
     // Counts every layout: a picture decoded later goes to its tile only while it is the same.
     quint64 layoutSerial() const { return m_serial; }
-    // Sets a tile; the grid repaints when refresh is called (a tick sets every tile first).
-    void setTile(int index, const QImage& picture, const QString& name);
-    void setTilePicture(int index, const QImage& picture);
+    // A tile as the grid draws it: the card, the picture fitted in its upper part and the name
+    // under it (white while rolling, the announcement's colour once settled). A roll makes
+    // each person's tile once and only copies it on later ticks.
+    QImage renderTile(const QImage& picture, const QString& name) const;
+    // Sets a tile to a rendered one; the grid repaints when refresh is called (a tick sets
+    // every tile first).
+    void setTile(int index, const QImage& rendered, const QString& name);
+    // Renders and sets a tile at once, and repaints it.
+    void setTilePicture(int index, const QImage& picture, const QString& name);
     void refresh() { update(); }
     // After the Stop the names take the announcement's colour; while rolling they are white.
-    void setSettled(bool settled);
+    void setSettled(bool settled) { m_settled = settled; }
     void setNameFace(const QString& family, const QColor& settledColour);
 
     QString tileName(int index) const;
-    const QImage& tilePicture(int index) const;
     QRect tileRect(int index) const;
     // The size a tile's picture is shown at (each picture is fitted inside it).
     QSize pictureSize() const { return m_pictureSize; }
@@ -53,7 +58,7 @@ private:
     struct Tile
     {
         QRect place;
-        QImage picture;
+        QImage image;
         QString name;
     };
     QList<Tile> m_tiles;

@@ -16,7 +16,7 @@ namespace pd {
 
 namespace {
 // A tick makes new tile pictures for this long at most, then shows those it has.
-constexpr qint64 kMakeBudgetNs = 5'000'000;
+constexpr qint64 kMakeBudgetNs = 4'000'000;
 // Tile pictures kept for the roll, by their memory: a hundred small tiles or a few large ones.
 constexpr qint64 kMadeBytes = 48ll * 1024 * 1024;
 } // namespace
@@ -57,14 +57,14 @@ void BatchDraw::start(int count)
         for (int i = 0; i < count; ++i)
             m_tiles.append(i);
     }
-    if (grid->pictureSize() != m_madeSize) {
-        m_made.clear();
-        m_madeOrder.clear();
-        m_madeSize = grid->pictureSize();
-    }
     grid->setSettled(false);
     grid->setNameFace(s.透明标签_恭喜->font().family(),
                       s.透明标签_恭喜->palette().color(QPalette::WindowText));
+    // Tiles are made afresh each roll: the grid's size or the announcement's font may have
+    // changed since the last.
+    m_made.clear();
+    m_madeOrder.clear();
+    m_madeSize = grid->pictureSize();
     // The grid takes the frame's place and the room's width: the prize picture beside the
     // frame waits until the tier draws one at a time again.
     s.图片框_照片->hide();
@@ -74,21 +74,21 @@ void BatchDraw::start(int count)
     m_rolling = true;
 }
 
-QImage BatchDraw::tilePicture(const QString& name, bool mayMake)
+const BatchDraw::Made* BatchDraw::made(const QString& name, bool mayMake)
 {
     if (const auto found = m_made.constFind(name); found != m_made.cend())
-        return *found;
+        return &*found;
     if (!mayMake)
-        return {};
+        return nullptr;
     const QImage picture = m_pictures.ownPreview(name, m_madeSize);
     if (picture.isNull())
-        return {};
-    m_made.insert(name, picture);
-    m_madeOrder.append(name);
-    const qint64 each = std::max<qint64>(1, picture.sizeInBytes());
-    while (qint64(m_madeOrder.size()) * each > kMadeBytes && m_madeOrder.size() > 1)
+        return nullptr;
+    const QImage rolling = m_screen.批量网格->renderTile(picture, name);
+    const qint64 each = std::max<qint64>(1, picture.sizeInBytes() + rolling.sizeInBytes());
+    while (qint64(m_madeOrder.size() + 1) * each > kMadeBytes && !m_madeOrder.isEmpty())
         m_made.remove(m_madeOrder.takeFirst());
-    return picture;
+    m_madeOrder.append(name);
+    return &*m_made.insert(name, Made{picture, rolling});
 }
 
 void BatchDraw::tick()
@@ -102,26 +102,25 @@ void BatchDraw::tick()
     std::uniform_int_distribution<qsizetype> anyone(0, pool.size() - 1);
     for (const int tile : std::as_const(m_tiles)) {
         QString name = pool.at(anyone(m_shuffle));
-        QImage picture = tilePicture(name, making.nsecsElapsed() < kMakeBudgetNs);
-        // Out of time for this one: someone of the roll whose picture is made stands in, so
-        // that name and face always belong together.
-        if (picture.isNull() && !m_madeOrder.isEmpty()) {
-            std::uniform_int_distribution<qsizetype> made(0, m_madeOrder.size() - 1);
-            name = m_madeOrder.at(made(m_shuffle));
-            picture = m_made.value(name);
+        const Made* shown = made(name, making.nsecsElapsed() < kMakeBudgetNs);
+        // No tile of hers yet: someone of the roll whose tile is made stands in, so that name
+        // and face always belong together.
+        if (!shown && !m_madeOrder.isEmpty()) {
+            std::uniform_int_distribution<qsizetype> any(0, m_madeOrder.size() - 1);
+            name = m_madeOrder.at(any(m_shuffle));
+            shown = &*m_made.constFind(name);
         }
-        grid->setTile(tile, picture, name);
+        grid->setTile(tile, shown ? shown->rolling : grid->renderTile(QImage(), name), name);
     }
     grid->refresh();
 }
 
-void BatchDraw::showWinnerPicture(int tile, const QString& name)
+void BatchDraw::showWinner(int tile, const QString& name)
 {
     BatchGrid* grid = m_screen.批量网格;
-    QImage now = tilePicture(name, false);
-    if (now.isNull())
-        now = m_pictures.ownPreview(name, grid->pictureSize());
-    grid->setTile(tile, now, name);
+    const Made* known = made(name, false);
+    const QImage now = known ? known->picture : m_pictures.ownPreview(name, grid->pictureSize());
+    grid->setTile(tile, grid->renderTile(now, name), name);
     if (!now.isNull())
         return;
     // No preview yet: the photo follows from a worker, if the grid still shows her there.
@@ -129,7 +128,7 @@ void BatchDraw::showWinnerPicture(int tile, const QString& name)
     m_pictures.decodeWhole(name, grid->pictureSize(), grid,
                            [grid, serial, tile, name](const QImage& photo) {
                                if (grid->layoutSerial() == serial && grid->tileName(tile) == name)
-                                   grid->setTilePicture(tile, photo);
+                                   grid->setTilePicture(tile, photo, name);
                            });
 }
 
@@ -151,6 +150,7 @@ QString BatchDraw::stop(const std::array<QString, 3>& designated)
     }
 
     const QString tierText = s.chooserText();
+    grid->setSettled(true);
     QList<Announcement> lines;
     QList<DrawState::Winner> winners;
     for (qsizetype i = 0; i < picks.size(); ++i) {
@@ -166,9 +166,8 @@ QString BatchDraw::stop(const std::array<QString, 3>& designated)
         }
         lines.append({announced, tierText});
         winners.append({announced, tierText, state.countsStarted, ordinal, m_tiles.at(i)});
-        showWinnerPicture(m_tiles.at(i), announced);
+        showWinner(m_tiles.at(i), announced);
     }
-    grid->setSettled(true);
     grid->refresh();
 
     session.results.appendResultLines(lines);

@@ -40,8 +40,16 @@ public:
     void leave();
 
 private:
-    QImage tilePicture(const QString& name, bool mayMake);
-    void showWinnerPicture(int tile, const QString& name);
+    struct Made
+    {
+        QImage picture;
+        // The tile as the roll shows it, ready to copy.
+        QImage rolling;
+    };
+    // The person's tile for the roll, made now when mayMake (from her own preview); none when
+    // there is no preview of hers yet or no time left in this tick.
+    const Made* made(const QString& name, bool mayMake);
+    void showWinner(int tile, const QString& name);
 
     MainScreen& m_screen;
     Session& m_session;
@@ -50,9 +58,9 @@ private:
     bool m_redrawing = false;
     // The tiles of this roll, in the order the winners fill them.
     QList<int> m_tiles;
-    // Tile pictures made during the roll, at the grid's picture size, oldest first: the roll
-    // shows whom it has pictures of, so that a tick never waits for a decoder.
-    QHash<QString, QImage> m_made;
+    // Tiles made during the roll, at the grid's tile size, oldest first: the roll shows whom
+    // it has tiles of, so that a tick never waits for a decoder and only copies pixels.
+    QHash<QString, Made> m_made;
     QStringList m_madeOrder;
     QSize m_madeSize;
     // The roll's look only: the winners come from the draw's own generator at the Stop.

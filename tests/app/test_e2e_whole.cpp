@@ -40,23 +40,6 @@ QStringList winners(const QStringList& lines)
     return names;
 }
 
-// Whether a window of the screen's size stands above everything, out of the window manager's
-// hands: the fireworks overlay.
-bool overlayShown()
-{
-    const QString tree = runTool(u"xwininfo"_s, {u"-root"_s, u"-children"_s});
-    for (const QString& line : tree.split(u'\n')) {
-        const QString id = line.trimmed().section(u' ', 0, 0);
-        if (!id.startsWith(u"0x"_s))
-            continue;
-        const QString info = runTool(u"xwininfo"_s, {u"-id"_s, id});
-        if (info.contains(u"Override Redirect State: yes"_s) &&
-            info.contains(u"Map State: IsViewable"_s) && info.contains(u"Width: 1366"_s))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TestE2eWhole : public QObject
@@ -332,11 +315,11 @@ private slots:
         xdotool({u"key"_s, u"Return"_s});
         QTest::qWait(400);
         xdotool({u"key"_s, u"Return"_s});
-        QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fireworksOverlayShown(), 3000);
 
         xdotool({u"key"_s, u"Escape"_s});
         QVERIFY(!waitForBox(program, u"确定退出"_s, 3000).isEmpty());
-        QVERIFY(!overlayShown());
+        QVERIFY(!fireworksOverlayShown());
         QVERIFY(answerBoxes(program, u"确定退出"_s, u"Return"_s)); // Cancel
         QVERIFY(drawUntil(event, 2));
         QVERIFY(program.process.state() == QProcess::Running);

@@ -10,6 +10,9 @@ namespace pd::test {
 // Runs a command and returns its trimmed standard output; empty on a time-out.
 QString runTool(const QString& program, const QStringList& args, int timeoutMs = 10000);
 QString xdotool(const QStringList& args);
+// Whether a window of the screen's width stands above everything, out of the window manager's
+// hands: the fireworks overlay.
+bool fireworksOverlayShown(int screenWidth = 1366);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
 
