@@ -13,13 +13,14 @@ cd "$(dirname "$0")"
 
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_roster \
+cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_batch bench_roster \
   screen_sampler prizedraw photogen >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
 roll_args=()
 draw_args=()
 stop_args=()
+batch_args=()
 roster_args=()
 while (($#)); do
   case "$1" in
@@ -28,6 +29,8 @@ while (($#)); do
       roll_args+=(--count 1 --rounds 1)
       draw_args+=(--count 12 --distinct 3 --size 800x600 --roll-seconds 1 --ticks 300)
       stop_args+=(--smoke --rounds 2)
+      batch_args+=(--people 300 --rounds 2 --ticks 30)
+      batch_people=300
       roster_args+=(--rows 300 --cards 5)
       shift ;;
     *) draw_args+=("$1"); shift ;;
@@ -38,6 +41,7 @@ done
 "$build/bench/bench_draw" "${draw_args[@]}"
 "$build/bench/bench_settings"
 "$build/bench/bench_stop" "${stop_args[@]}"
+"$build/bench/bench_batch" "${batch_args[@]}"
 "$build/bench/bench_roster" "${roster_args[@]}"
 "$build/bench/bench_fireworks" | grep '^bench '
 
@@ -98,6 +102,42 @@ if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdo
     wait "$program" 2>/dev/null || true
   done
   rm -rf "$roll_work"
+
+  # A batch roll of 100 tiles on the screen: the demo event at 1920 x 1080 with its first tier
+  # set to 300 winners, 100 a press, over 2,000 names (100 photos of 640 x 800 without embedded
+  # previews, linked); once every preview is prepared, the tier is chosen and Start pressed, and
+  # another X client counts how often the grid's band changes for 10 s.
+  batch_work=$(mktemp -d)
+  "$build/tools/photogen/photogen" --out "$batch_work/plain" --count 100 --size 640x800 \
+    --no-preview >/dev/null
+  event="$batch_work/event"
+  tools/make-demo-event.sh "$build" "$event" 1920x1080 >/dev/null
+  rm -rf "$event/photo" && mkdir "$event/photo"
+  files=("$batch_work"/plain/*.jpg)
+  batch_people=${batch_people:-2000}
+  for ((i = 0; i < batch_people; i++)); do
+    ln "${files[i % ${#files[@]}]}" "$event/photo/参与者$i.jpg"
+  done
+  iconv -f GB18030 -t UTF-8 "$event/peizhi.a" | sed 's/^特等奖人数=.*/特等奖人数=300\r/' |
+    sed 's/^\[zbt\]\r$/[zbt]\r\n特等奖每次人数=100\r/' | iconv -f UTF-8 -t GB18030 >"$event/peizhi.new"
+  mv "$event/peizhi.new" "$event/peizhi.a"
+  (cd "$event" && DISPLAY=":$n" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+    XDG_CACHE_HOME="$batch_work/cache" exec ./prizedraw >/dev/null 2>&1) &
+  program=$!
+  for _ in $(seq 600); do
+    [ "$(find "$batch_work/cache" -name '*.jpg' 2>/dev/null | wc -l)" -ge "$batch_people" ] && break
+    sleep 0.5
+  done
+  window=$(DISPLAY=":$n" xdotool search --onlyvisible --name "现场抽奖" 2>/dev/null | head -n 1 || true)
+  DISPLAY=":$n" xdotool windowactivate --sync "$window" mousemove 234 1022 click 1 sleep 0.3 \
+    key Down sleep 0.3 key Return 2>/dev/null || true
+  sleep 2
+  sampled=$(DISPLAY=":$n" "$build/bench/screen_sampler" 10 300 500 40)
+  echo "bench batch_roll_screen_changes_100_tiles $(echo "$sampled" | awk '{ print $2 }') per_s"
+  echo "bench batch_roll_screen_worst_second_100_tiles $(echo "$sampled" | awk '{ print $4 }') changes"
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  rm -rf "$batch_work"
 
   if command -v xcompmgr >/dev/null; then
     DISPLAY=":$n" xcompmgr >/dev/null 2>&1 &

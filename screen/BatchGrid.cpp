@@ -10,8 +10,11 @@ namespace pd {
 
 namespace {
 // The name takes this share of a tile's height at most, and three characters of it fit the
-// tile's width: the pictures keep the rest.
+// tile's width: the pictures keep the rest. In large tiles (a few winners) the photo comes
+// first: the name takes a smaller share, but never less than a size read across a hall.
 constexpr double kNameShareOfHeight = 0.36;
+constexpr double kNameShareOfLargeTile = 0.22;
+constexpr double kNameReadAcrossAHall = 30;
 constexpr double kNameCharacters = 3.6;
 constexpr int kLargestName = 72;
 // Space between tiles, as a share of the smaller side of a tile.
@@ -36,6 +39,7 @@ QList<QRect> batchTileLayout(QSize area, int count, int* namePx)
         const double width = double(area.width()) / columns;
         const double height = double(area.height()) / rows;
         const double name = std::min({height * kNameShareOfHeight,
+                                      std::max(height * kNameShareOfLargeTile, kNameReadAcrossAHall),
                                       (width - gapOf(int(width), int(height))) / kNameCharacters,
                                       double(kLargestName)});
         const int empty = columns * rows - count;

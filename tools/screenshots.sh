@@ -113,7 +113,73 @@ one_screen() {
     unset DISPLAY
 }
 
+# A tier drawn many a press: the demo's "纪念奖" (20 winners, 10 a press), or with PER_PRESS 100
+# a tier of 300 with a hundred more guests in the folder. Rolling, fireworks, the winners, and
+# (GUIDE 1) the abandon's list of the batch.
+# batch_screen WIDTH HEIGHT NAME PER_PRESS GUIDE
+batch_screen() {
+    local width=$1 height=$2 name=$3 per_press=$4 guide=$5
+    local n display program wm server
+    n=$(free_display)
+    display=":$n"
+    Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+    server=$!
+    pids+=("$server")
+    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    DISPLAY=$display openbox >/dev/null 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    local event="$work/event-$name-batch$per_press"
+    "$root/tools/make-demo-event.sh" "$build" "$event" "${width}x${height}" >/dev/null
+    if [ "$per_press" != 10 ]; then
+        "$build/tools/photogen/photogen" --out "$work/guests" --count 100 --seed 4242 >/dev/null
+        for f in "$work"/guests/*.jpg; do mv -n "$f" "$event/photo/"; done
+        rm -rf "$work/guests"
+        iconv -f GB18030 -t UTF-8 "$event/peizhi.a" |
+            sed "s/^三等奖人数=.*/三等奖人数=300\r/; s/^三等奖每次人数=.*/三等奖每次人数=$per_press\r/" |
+            iconv -f UTF-8 -t GB18030 >"$event/peizhi.new"
+        mv "$event/peizhi.new" "$event/peizhi.a"
+    fi
+    (cd "$event" && DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+        XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
+    program=$!
+    pids+=("$program")
+
+    export DISPLAY=$display
+    local window
+    window=$(wait_window "现场抽奖")
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    sleep 1.5
+    # The fourth tier, typed over the chooser's text.
+    xdotool mousemove 234 $((height - 58)) click 1
+    sleep 0.3
+    xdotool key ctrl+a type --delay 80 "纪念奖"
+    sleep 0.8
+    xdotool key Return # Start
+    sleep 1.2
+    shot "$name-12-batch-rolling"
+    xdotool key Return # Stop: the batch, then fireworks for four seconds
+    sleep 1.6
+    shot "$name-13-batch-fireworks"
+    sleep 3.4
+    shot "$name-14-batch-winners"
+    if [ "$guide" = 1 ]; then
+        # The menu's second-last entry, "放弃当前中奖人": the list of the batch.
+        xdotool mousemove 60 300 click 3
+        sleep 0.8
+        xdotool key Up Up Return
+        sleep 1.2
+        shot "$name-15-batch-abandon"
+    fi
+    kill "$program" "$wm" "$server" 2>/dev/null || true
+    wait "$program" "$wm" "$server" 2>/dev/null || true
+    unset DISPLAY
+}
+
 one_screen 1366 768 1 1366x768 1
+batch_screen 1366 768 1366x768 10 1
+batch_screen 1366 768 1366x768-100 100 0
+batch_screen 1920 1080 1920x1080-100 100 0
 one_screen 1920 1080 1 1920x1080 0
 one_screen 1920 1080 1 1920x1080 0 1
 one_screen 3840 2160 2 3840x2160-scale2 0

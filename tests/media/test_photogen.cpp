@@ -80,6 +80,9 @@ private slots:
             {QStringLiteral("一等奖人数"), QStringLiteral("3")},
             {QStringLiteral("二等奖"), QStringLiteral("一等奖")},
             {QStringLiteral("二等奖人数"), QStringLiteral("1")},
+            {QStringLiteral("三等奖"), QStringLiteral("纪念奖")},
+            {QStringLiteral("三等奖人数"), QStringLiteral("20")},
+            {QStringLiteral("三等奖每次人数"), QStringLiteral("10")},
             {QStringLiteral("滚动速度"), QStringLiteral("30")},
             {QStringLiteral("照片图片宽"), QStringLiteral("300")},
             {QStringLiteral("照片图片高"), QStringLiteral("380")},
@@ -89,7 +92,7 @@ private slots:
             QCOMPARE(values.value(key), value);
         QVERIFY(!values.value(QStringLiteral("zbt")).isEmpty());
         QVERIFY(!values.value(QStringLiteral("fbt")).isEmpty());
-        QVERIFY(!values.contains(QStringLiteral("三等奖")));
+        QVERIFY(!values.contains(QStringLiteral("四等奖")));
         QVERIFY(!values.contains(QStringLiteral("奖项4图片")));
         // The prize picture's place beside the photo frame (683 + 150 + 40), and a background.
         QVERIFY(lines.contains(QStringLiteral("[zweizhi]")));

@@ -444,6 +444,10 @@ QByteArray demoSettings(const QString& prizeFolder, QSize screen)
         {QStringLiteral("一等奖人数"), QStringLiteral("3")},
         {QStringLiteral("二等奖"), QStringLiteral("一等奖")},
         {QStringLiteral("二等奖人数"), QStringLiteral("1")},
+        // A tier of twenty drawn ten a press, without a prize picture.
+        {QStringLiteral("三等奖"), QStringLiteral("纪念奖")},
+        {QStringLiteral("三等奖人数"), QStringLiteral("20")},
+        {QStringLiteral("三等奖每次人数"), QStringLiteral("10")},
         {QStringLiteral("奖项1图片"), prizes.absoluteFilePath(QStringLiteral("三等奖.jpg"))},
         {QStringLiteral("奖项2图片"), prizes.absoluteFilePath(QStringLiteral("二等奖.jpg"))},
         {QStringLiteral("奖项3图片"), prizes.absoluteFilePath(QStringLiteral("一等奖.jpg"))},
