@@ -1,0 +1,616 @@
+#include "draw/ui/WinnersView.h"
+
+#include "draw/PrizeTier.h"
+#include "draw/Session.h"
+#include "media/NameCard.h"
+#include "media/PictureDecoder.h"
+#include "screen/MainScreen.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+namespace pd {
+
+namespace {
+// The screen's own red where no background picture is set, dimmed under the lists so that
+// white and yellow text stands out from it.
+const QColor kScreenRed(255, 0, 0);
+const QColor kDim(0, 0, 0, 90);
+const QColor kTileBacking(0, 0, 0, 70);
+const QColor kNameColour(255, 255, 255);
+
+// Names stay readable from the back of a hall: at least 24 pixels tall, 32 on a 1080-line
+// screen.
+constexpr int kSmallestNamePixels = 24;
+constexpr double kNamePixelsAt1080 = 32;
+
+QFont pixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(qMax(1, pixels));
+    font.setBold(bold);
+    return font;
+}
+
+int widestText(const QFont& font, const QStringList& texts)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+// Draws a text centred in place, smaller where it would not fit: never cut.
+void drawFitted(QPainter& p, const QRect& place, const QString& text, QFont font)
+{
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > place.width() && wide > 0)
+        font.setPixelSize(qMax(1, font.pixelSize() * place.width() / wide));
+    p.setFont(font);
+    p.drawText(place, Qt::AlignCenter, text);
+}
+} // namespace
+
+WinnersView::WinnersView(MainScreen& screen, Session& session)
+    : QWidget(&screen), m_screen(screen), m_session(session)
+{
+    setObjectName(QStringLiteral("中奖名单"));
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+    screen.installEventFilter(this);
+}
+
+WinnersView::~WinnersView() = default;
+
+void WinnersView::open()
+{
+    m_winners = m_session.results.standing();
+    m_chosenTier = m_screen.chooserText();
+    m_style = m_chosenTier.isEmpty() ? Style::AllTiers : Style::ChosenTier;
+    m_page = 0;
+    setGeometry(m_screen.rect());
+    layOut();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void WinnersView::leave()
+{
+    if (!isVisible())
+        return;
+    ++*m_liveGeneration;
+    hide();
+    m_pictures.clear();
+    m_pictureKinds.clear();
+    m_screen.超级按钮->setFocus(Qt::OtherFocusReason);
+    emit left();
+}
+
+void WinnersView::switchStyle()
+{
+    m_style = m_style == Style::ChosenTier ? Style::AllTiers : Style::ChosenTier;
+    m_page = 0;
+    layOut();
+}
+
+void WinnersView::turnPage(int by)
+{
+    const int page = std::clamp(m_page + by, 0, qMax(0, pageCount() - 1));
+    if (page == m_page)
+        return;
+    m_page = page;
+    updateCaption();
+    loadPictures();
+    update();
+}
+
+QStringList WinnersView::pageNames(int page) const
+{
+    QStringList names;
+    if (page < 0 || page >= pageCount())
+        return names;
+    for (const Item& item : m_pages[page]) {
+        if (item.kind != Item::Kind::Heading)
+            names << item.text;
+    }
+    return names;
+}
+
+QList<QRect> WinnersView::tileRects(int page) const
+{
+    QList<QRect> places;
+    if (page < 0 || page >= pageCount())
+        return places;
+    for (const Item& item : m_pages[page]) {
+        if (item.kind == Item::Kind::Tile)
+            places << item.place;
+    }
+    return places;
+}
+
+QStringList WinnersView::pageHeadings(int page) const
+{
+    QStringList headings;
+    if (page < 0 || page >= pageCount())
+        return headings;
+    for (const Item& item : m_pages[page]) {
+        if (item.kind == Item::Kind::Heading)
+            headings << item.text;
+    }
+    return headings;
+}
+
+QFont WinnersView::nameFont() const
+{
+    return pixelFont(m_screen.透明标签_恭喜->font().family(), m_namePixels, true);
+}
+
+WinnersView::TilePicture WinnersView::tilePicture(const QString& name) const
+{
+    return m_pictureKinds.value(name, TilePicture::Pending);
+}
+
+// Sizes follow the screen's height, as the main screen's elements do.
+void WinnersView::layOut()
+{
+    ++*m_liveGeneration;
+    m_laidOutFor = size();
+    m_pictures.clear();
+    m_pictureKinds.clear();
+    m_pages.clear();
+    m_emptyText.clear();
+    const double scale = height() / 1080.0;
+    m_namePixels = qMax(kSmallestNamePixels, int(std::lround(kNamePixelsAt1080 * scale)));
+
+    if (m_winners.isEmpty()) {
+        m_emptyText = QStringLiteral("还没有中奖人");
+    } else if (m_style == Style::AllTiers) {
+        layOutAllTiers();
+    } else if (m_chosenTier.isEmpty()) {
+        m_emptyText = QStringLiteral("没有选择奖项等级");
+    } else {
+        QList<Announcement> ofTier;
+        for (const Announcement& winner : std::as_const(m_winners)) {
+            if (winner.tier == m_chosenTier)
+                ofTier << winner;
+        }
+        if (ofTier.isEmpty())
+            m_emptyText = m_chosenTier + QStringLiteral(" 还没有中奖人");
+        else
+            layOutChosenTier(ofTier);
+    }
+    m_page = std::clamp(m_page, 0, qMax(0, pageCount() - 1));
+    updateCaption();
+    loadPictures();
+    update();
+}
+
+QRect WinnersView::listArea() const
+{
+    const double scale = height() / 1080.0;
+    const int margin = qMax(12, int(std::lround(28 * scale)));
+    const int top = margin + captionHeight() + margin / 2;
+    return QRect(margin, top, width() - 2 * margin, height() - top - margin);
+}
+
+int WinnersView::captionPixels() const
+{
+    return qMax(28, int(std::lround(52 * height() / 1080.0)));
+}
+
+int WinnersView::captionHeight() const
+{
+    return captionPixels() * 3 / 2;
+}
+
+void WinnersView::layOutChosenTier(const QList<Announcement>& winners)
+{
+    const QRect area = listArea();
+    const double scale = height() / 1080.0;
+    const int gap = qMax(10, int(std::lround(18 * scale)));
+    const int count = int(winners.size());
+    QStringList names;
+    for (const Announcement& winner : winners)
+        names << winner.name;
+    const QString family = m_screen.透明标签_恭喜->font().family();
+    // A photo smaller than this shows no face to the hall: more winners go to more pages.
+    const int smallestPhoto = qMax(96, int(std::lround(130 * scale)));
+    const int basePixels = m_namePixels;
+    const int baseNameWidth = widestText(pixelFont(family, basePixels, true), names);
+
+    struct Grid
+    {
+        int columns = 1;
+        int rows = 1;
+        int tileWidth = 0;
+        int photoHeight = 0;
+        int namePixels = 0;
+    };
+    // The fewest columns that hold every winner on one page give the largest tiles; where
+    // none do, the most tiles that stay large enough, over several pages.
+    Grid chosen;
+    bool found = false;
+    for (int columns = 1; columns <= count; ++columns) {
+        Grid grid;
+        grid.columns = columns;
+        grid.tileWidth = (area.width() - (columns - 1) * gap) / columns;
+        if (grid.tileWidth < baseNameWidth + basePixels / 2 && found)
+            break;
+        // Names grow with the tiles, up to twice their smallest size, while the widest fits
+        // (text widths grow in step with the size).
+        grid.namePixels = std::clamp(grid.tileWidth / 6, basePixels, basePixels * 2);
+        if (baseNameWidth > 0)
+            grid.namePixels = qMax(basePixels, qMin(grid.namePixels, basePixels * grid.tileWidth *
+                                                                         9 / 10 / baseNameWidth));
+        const int nameHeight = grid.namePixels * 3 / 2;
+        grid.photoHeight = qMin(grid.tileWidth * 4 / 3, area.height() - nameHeight);
+        const int photoWidth = qMin(grid.tileWidth, grid.photoHeight * 3 / 4);
+        if (photoWidth < smallestPhoto && found)
+            break;
+        grid.rows = qMax(1, (area.height() + gap) / (grid.photoHeight + nameHeight + gap));
+        chosen = grid;
+        found = true;
+        if (grid.rows * grid.columns >= count)
+            break;
+    }
+
+    m_namePixels = chosen.namePixels;
+    m_photoSize = QSize(chosen.tileWidth, chosen.photoHeight);
+    const int tileHeight = chosen.photoHeight + chosen.namePixels * 3 / 2;
+    const int perPage = chosen.rows * chosen.columns;
+    const int usedRows = qMin(chosen.rows, (count + chosen.columns - 1) / chosen.columns);
+    const int usedColumns = qMin(chosen.columns, count);
+    const int gridWidth = usedColumns * chosen.tileWidth + (usedColumns - 1) * gap;
+    const int gridHeight = usedRows * tileHeight + (usedRows - 1) * gap;
+    const QPoint origin(area.left() + (area.width() - gridWidth) / 2,
+                        area.top() + (area.height() - gridHeight) / 2);
+    for (int i = 0; i < count; ++i) {
+        if (i % perPage == 0)
+            m_pages.append(Page());
+        const int onPage = i % perPage;
+        const int row = onPage / chosen.columns;
+        const int column = onPage % chosen.columns;
+        const QRect place(origin.x() + column * (chosen.tileWidth + gap),
+                          origin.y() + row * (tileHeight + gap), chosen.tileWidth, tileHeight);
+        m_pages.last().append({Item::Kind::Tile, place, names[i]});
+    }
+}
+
+QStringList WinnersView::tiersInOrder() const
+{
+    // The panel's order (特等奖 first) for the tiers it lists; others, such as those of an
+    // earlier run's file, in the order they were first drawn.
+    QStringList drawn;
+    for (const Announcement& winner : m_winners) {
+        if (!drawn.contains(winner.tier))
+            drawn << winner.tier;
+    }
+    QStringList ordered;
+    for (int tier = 1; tier <= kTierCount; ++tier) {
+        const QString name = m_session.store.name(tier);
+        if (drawn.contains(name) && !ordered.contains(name))
+            ordered << name;
+    }
+    for (const QString& tier : std::as_const(drawn)) {
+        if (!ordered.contains(tier))
+            ordered << tier;
+    }
+    return ordered;
+}
+
+void WinnersView::layOutAllTiers()
+{
+    const QRect area = listArea();
+    const QString family = m_screen.透明标签_恭喜->font().family();
+    const int namePixels = m_namePixels;
+    const int lineHeight = namePixels * 8 / 5;
+    const int headingHeight = headingPixels() * 9 / 5;
+    QStringList names;
+    for (const Announcement& winner : std::as_const(m_winners))
+        names << winner.name;
+    // Columns as wide as the widest name and two characters of space.
+    const int cell = qMax(namePixels * 4,
+                          widestText(pixelFont(family, namePixels, true), names) + 2 * namePixels);
+    const int columns = qMax(1, area.width() / cell);
+    const int columnWidth = area.width() / columns;
+
+    int y = area.bottom() + 1; // a new page first
+    auto startPage = [&] {
+        m_pages.append(Page());
+        y = area.top();
+    };
+    for (const QString& tier : tiersInOrder()) {
+        QStringList ofTier;
+        for (const Announcement& winner : std::as_const(m_winners)) {
+            if (winner.tier == tier)
+                ofTier << winner.name;
+        }
+        const QString heading = QStringLiteral("%1（%2名）")
+                                    .arg(tier.isEmpty() ? QStringLiteral("—") : tier)
+                                    .arg(ofTier.size());
+        // A heading never stands alone at a page's foot.
+        if (y + headingHeight + lineHeight > area.bottom() + 1)
+            startPage();
+        m_pages.last().append(
+            {Item::Kind::Heading, QRect(area.left(), y, area.width(), headingHeight), heading});
+        y += headingHeight;
+        for (int i = 0; i < ofTier.size(); i += columns) {
+            if (y + lineHeight > area.bottom() + 1) {
+                startPage();
+                m_pages.last().append({Item::Kind::Heading,
+                                       QRect(area.left(), y, area.width(), headingHeight),
+                                       heading + QStringLiteral(" 续")});
+                y += headingHeight;
+            }
+            for (int column = 0; column < columns && i + column < ofTier.size(); ++column) {
+                m_pages.last().append(
+                    {Item::Kind::Name,
+                     QRect(area.left() + column * columnWidth, y, columnWidth, lineHeight),
+                     ofTier[i + column]});
+            }
+            y += lineHeight;
+        }
+        y += lineHeight / 2;
+    }
+}
+
+int WinnersView::headingPixels() const
+{
+    return m_namePixels * 5 / 4;
+}
+
+void WinnersView::updateCaption()
+{
+    const QString title = m_style == Style::ChosenTier && !m_chosenTier.isEmpty()
+                              ? m_chosenTier
+                              : QStringLiteral("中奖名单");
+    if (m_pages.isEmpty()) {
+        m_caption = title;
+        return;
+    }
+    const int shown = m_style == Style::AllTiers
+                          ? int(m_winners.size())
+                          : int(std::count_if(m_winners.cbegin(), m_winners.cend(),
+                                              [this](const Announcement& winner) {
+                                                  return winner.tier == m_chosenTier;
+                                              }));
+    m_caption = QStringLiteral("%1　共 %2 名　第 %3/%4 页")
+                    .arg(title)
+                    .arg(shown)
+                    .arg(m_page + 1)
+                    .arg(pageCount());
+}
+
+QImage WinnersView::nameCard(const QString& name)
+{
+    const QSize card = QSize(3, 4).scaled(m_photoSize, Qt::KeepAspectRatio);
+    if (card != m_cardSize || !m_cardMaker) {
+        m_cardSize = card;
+        m_cardMaker = std::make_unique<NameCardMaker>(card);
+    }
+    return m_cardMaker->image(name, QString());
+}
+
+void WinnersView::loadPictures()
+{
+    if (m_style != Style::ChosenTier || m_page >= pageCount() || m_photoSize.isEmpty())
+        return;
+    const QSize size = m_photoSize;
+    const int generation = *m_liveGeneration;
+    for (const Item& item : std::as_const(m_pages[m_page])) {
+        const QString& name = item.text;
+        if (m_pictureKinds.contains(name))
+            continue;
+        // A prepared roll preview or the photo's embedded one shows at once; a photo that has
+        // neither is decoded on a worker, at tile size, so that a page of large phone photos
+        // never holds the screen.
+        const PreviewCache::Lookup found = m_session.previews.lookup(name);
+        QImage quick;
+        if (found.status == PreviewCache::Status::Prepared)
+            quick = decodePicture(found.preview, size);
+        if (found.status == PreviewCache::Status::Missing ||
+            found.status == PreviewCache::Status::Undecodable) {
+            m_pictureKinds.insert(name, TilePicture::NameCard);
+            m_pictures.insert(name, nameCard(name));
+            continue;
+        }
+        if (quick.isNull()) {
+            const QByteArray head = m_session.photos.readPhoto(name, kPreviewSearchBytes);
+            if (head.isEmpty()) {
+                m_pictureKinds.insert(name, TilePicture::NameCard);
+                m_pictures.insert(name, nameCard(name));
+                continue;
+            }
+            const QByteArrayView embedded = embeddedPreviewOf(head);
+            if (!embedded.isEmpty())
+                quick = decodePicture(embedded, size, exifOrientationOf(head));
+        }
+        if (!quick.isNull()) {
+            m_pictureKinds.insert(name, TilePicture::Photo);
+            m_pictures.insert(name, quick);
+        } else {
+            m_pictureKinds.insert(name, TilePicture::Pending);
+        }
+        // A preview much smaller than the tile would show blurred: the photo follows.
+        const bool sharpLater = !quick.isNull() && quick.width() * 4 < size.width() * 3 &&
+                                quick.height() * 4 < size.height() * 3;
+        if (!quick.isNull() && !sharpLater)
+            continue;
+        const QPointer<WinnersView> view = this;
+        QThreadPool::globalInstance()->start(
+            [photos = m_session.photos, name, size, generation, live = m_liveGeneration, view] {
+                if (*live != generation)
+                    return;
+                const QImage photo = decodePicture(photos.readPhoto(name), size);
+                QMetaObject::invokeMethod(
+                    view.data(),
+                    [view, name, photo, generation] {
+                        if (view)
+                            view->pictureDecoded(name, photo, generation);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+}
+
+void WinnersView::pictureDecoded(const QString& name, const QImage& photo, int generation)
+{
+    if (generation != *m_liveGeneration)
+        return;
+    if (!photo.isNull()) {
+        m_pictureKinds.insert(name, TilePicture::Photo);
+        m_pictures.insert(name, photo);
+    } else if (m_pictureKinds.value(name) == TilePicture::Pending) {
+        m_pictureKinds.insert(name, TilePicture::NameCard);
+        m_pictures.insert(name, nameCard(name));
+    }
+    update();
+}
+
+bool WinnersView::event(QEvent* event)
+{
+    // Tab switches the page style here; it must not move the keyboard to the draw's controls
+    // beneath.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            switchStyle();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void WinnersView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+        turnPage(1);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        turnPage(-1);
+        break;
+    case Qt::Key_Home:
+        turnPage(-pageCount());
+        break;
+    case Qt::Key_End:
+        turnPage(pageCount());
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // Escape would otherwise reach the main window and ask whether to quit.
+        leave();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void WinnersView::mousePressEvent(QMouseEvent* event)
+{
+    // Nothing beneath the view takes a press while it is open: not the Start/Stop button,
+    // not the menu.
+    event->accept();
+}
+
+void WinnersView::resizeEvent(QResizeEvent*)
+{
+    m_backgroundScaled = QImage();
+    // The resize that showing delivers late is of the size laid out already.
+    if (isVisible() && size() != m_laidOutFor)
+        layOut();
+}
+
+bool WinnersView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_screen && event->type() == QEvent::Resize)
+        setGeometry(m_screen.rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void WinnersView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_screen.hasBackgroundPicture()) {
+        if (m_backgroundScaled.size() != size())
+            m_backgroundScaled = m_screen.backgroundPicture().scaled(size(), Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation);
+        p.drawImage(0, 0, m_backgroundScaled);
+    } else {
+        p.fillRect(rect(), kScreenRed);
+    }
+    p.fillRect(rect(), kDim);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QString family = m_screen.透明标签_恭喜->font().family();
+    const QColor accent = m_screen.透明标签_恭喜->palette().color(QPalette::WindowText);
+    const double scale = height() / 1080.0;
+    const int margin = qMax(12, int(std::lround(28 * scale)));
+
+    p.setPen(accent);
+    drawFitted(p, QRect(margin, margin, width() - 2 * margin, captionHeight()), m_caption,
+               pixelFont(family, captionPixels(), true));
+
+    if (!m_emptyText.isEmpty() || m_pages.isEmpty()) {
+        p.setPen(kNameColour);
+        drawFitted(p, listArea(), m_emptyText, pixelFont(family, m_namePixels * 2, true));
+        return;
+    }
+
+    const QFont names = nameFont();
+    const QFont headings = pixelFont(family, headingPixels(), true);
+    for (const Item& item : std::as_const(m_pages[m_page])) {
+        switch (item.kind) {
+        case Item::Kind::Heading:
+            p.setPen(accent);
+            p.setFont(headings);
+            p.drawText(item.place, Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            break;
+        case Item::Kind::Name:
+            p.setPen(kNameColour);
+            drawFitted(p, item.place, item.text, names);
+            break;
+        case Item::Kind::Tile: {
+            const QRect photoPlace(item.place.topLeft(), m_photoSize);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kTileBacking);
+            p.drawRoundedRect(photoPlace, 6, 6);
+            const QImage picture = m_pictures.value(item.text);
+            if (!picture.isNull()) {
+                QRect shown(QPoint(),
+                            picture.size().scaled(photoPlace.size(), Qt::KeepAspectRatio));
+                shown.moveCenter(photoPlace.center());
+                p.drawImage(shown, picture);
+            }
+            p.setPen(kNameColour);
+            drawFitted(p,
+                       QRect(item.place.left(), photoPlace.bottom() + 1, item.place.width(),
+                             item.place.height() - photoPlace.height()),
+                       item.text, names);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace pd
