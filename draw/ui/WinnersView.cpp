@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -66,11 +66,18 @@ WinnersView::WinnersView(MainScreen& screen, Session& session)
 {
     setObjectName(QStringLiteral("中奖名单"));
     setFocusPolicy(Qt::StrongFocus);
+    // One core stays free for the screen.
+    m_decoders.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
     hide();
     screen.installEventFilter(this);
 }
 
-WinnersView::~WinnersView() = default;
+WinnersView::~WinnersView()
+{
+    // Decodes not started are dropped, and a started one ends as soon as it can.
+    ++*m_liveGeneration;
+    m_decoders.clear();
+}
 
 void WinnersView::open()
 {
@@ -90,6 +97,7 @@ void WinnersView::leave()
     if (!isVisible())
         return;
     ++*m_liveGeneration;
+    m_decoders.clear();
     hide();
     m_pictures.clear();
     m_pictureKinds.clear();
@@ -110,6 +118,15 @@ void WinnersView::turnPage(int by)
     if (page == m_page)
         return;
     m_page = page;
+    // The page shown now decodes first; a page left half decoded is taken up again when it
+    // shows again.
+    m_decoders.clear();
+    for (auto it = m_pictureKinds.begin(); it != m_pictureKinds.end();) {
+        if (it.value() == TilePicture::Pending)
+            it = m_pictureKinds.erase(it);
+        else
+            ++it;
+    }
     updateCaption();
     loadPictures();
     update();
@@ -165,6 +182,7 @@ WinnersView::TilePicture WinnersView::tilePicture(const QString& name) const
 void WinnersView::layOut()
 {
     ++*m_liveGeneration;
+    m_decoders.clear();
     m_laidOutFor = size();
     m_pictures.clear();
     m_pictureKinds.clear();
@@ -448,7 +466,7 @@ void WinnersView::loadPictures()
         if (!quick.isNull() && !sharpLater)
             continue;
         const QPointer<WinnersView> view = this;
-        QThreadPool::globalInstance()->start(
+        m_decoders.start(
             [photos = m_session.photos, name, size, generation, live = m_liveGeneration, view] {
                 if (*live != generation)
                     return;

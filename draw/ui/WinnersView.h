@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <atomic>
@@ -123,6 +124,9 @@ private:
     // Counts layouts and closings, shared with the workers: a picture decoded for an earlier
     // layout is dropped, and a worker whose layout is gone decodes nothing.
     std::shared_ptr<std::atomic<int>> m_liveGeneration = std::make_shared<std::atomic<int>>(0);
+    // Photos decoded at tile size. A pool of the view's own: Qt's painting and image scaling
+    // hand their parts to the global pool and would wait behind a page of photos.
+    QThreadPool m_decoders;
 };
 
 } // namespace pd
