@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_roster \
+cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_roster bench_winners \
   screen_sampler prizedraw photogen >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
@@ -21,6 +21,7 @@ roll_args=()
 draw_args=()
 stop_args=()
 roster_args=()
+winners_args=()
 while (($#)); do
   case "$1" in
     --photos) roll_args+=(--photos "$2"); draw_args+=(--photos "$2"); shift 2 ;;
@@ -29,6 +30,7 @@ while (($#)); do
       draw_args+=(--count 12 --distinct 3 --size 800x600 --roll-seconds 1 --ticks 300)
       stop_args+=(--smoke --rounds 2)
       roster_args+=(--rows 300 --cards 5)
+      winners_args+=(--count 40 --size 800x600)
       shift ;;
     *) draw_args+=("$1"); shift ;;
   esac
@@ -39,6 +41,7 @@ done
 "$build/bench/bench_settings"
 "$build/bench/bench_stop" "${stop_args[@]}"
 "$build/bench/bench_roster" "${roster_args[@]}"
+"$build/bench/bench_winners" "${winners_args[@]}"
 "$build/bench/bench_fireworks" | grep '^bench '
 
 # The fireworks on a real 1920 x 1080 X screen (Xvfb with openbox), without and then with a
