@@ -102,7 +102,6 @@ void WinnersView::leave()
     m_pictures.clear();
     m_pictureKinds.clear();
     m_screen.超级按钮->setFocus(Qt::OtherFocusReason);
-    emit left();
 }
 
 void WinnersView::switchStyle()

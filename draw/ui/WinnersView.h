@@ -67,9 +67,6 @@ public:
     // What a tile of the current page shows for the name.
     TilePicture tilePicture(const QString& name) const;
 
-signals:
-    void left();
-
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
