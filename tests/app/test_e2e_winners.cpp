@@ -108,11 +108,12 @@ private slots:
         QVERIFY(shot(u8("6-still")) == back);
         QCOMPARE(event.resultLines().size(), 82);
 
-        // The menu's entry opens it too; Enter closes it without drawing.
+        // The menu's entry opens it too; Enter closes it without drawing, even held down: X
+        // repeats it, and no repeat reaches the draw once the view is gone.
         chooseMenuEntry(window, u8("中奖名单"));
         QTest::qWait(800);
         QVERIFY(shot(u8("7-from-menu")) != back);
-        xdotool({u8("key"), u8("Return")});
+        xdotool({u8("keydown"), u8("Return"), u8("sleep"), u8("1.5"), u8("keyup"), u8("Return")});
         QTest::qWait(500);
         const QImage closed = shot(u8("8-closed"));
         QTest::qWait(400);
