@@ -33,23 +33,6 @@ const QColor kNameColour(255, 255, 255);
 constexpr int kSmallestNamePixels = 24;
 constexpr double kNamePixelsAt1080 = 32;
 
-QFont pixelFont(const QString& family, int pixels, bool bold)
-{
-    QFont font(family);
-    font.setPixelSize(qMax(1, pixels));
-    font.setBold(bold);
-    return font;
-}
-
-int widestText(const QFont& font, const QStringList& texts)
-{
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString& text : texts)
-        widest = qMax(widest, metrics.horizontalAdvance(text));
-    return widest;
-}
-
 // Draws a text centred in place, smaller where it would not fit: never cut.
 void drawFitted(QPainter& p, const QRect& place, const QString& text, QFont font)
 {
@@ -136,8 +119,8 @@ QStringList WinnersView::pageNames(int page) const
     QStringList names;
     if (page < 0 || page >= pageCount())
         return names;
-    for (const Item& item : m_pages[page]) {
-        if (item.kind != Item::Kind::Heading)
+    for (const PageItem& item : m_pages[page]) {
+        if (item.kind != PageItem::Kind::Heading)
             names << item.text;
     }
     return names;
@@ -148,8 +131,8 @@ QList<QRect> WinnersView::tileRects(int page) const
     QList<QRect> places;
     if (page < 0 || page >= pageCount())
         return places;
-    for (const Item& item : m_pages[page]) {
-        if (item.kind == Item::Kind::Tile)
+    for (const PageItem& item : m_pages[page]) {
+        if (item.kind == PageItem::Kind::Tile)
             places << item.place;
     }
     return places;
@@ -160,8 +143,8 @@ QStringList WinnersView::pageHeadings(int page) const
     QStringList headings;
     if (page < 0 || page >= pageCount())
         return headings;
-    for (const Item& item : m_pages[page]) {
-        if (item.kind == Item::Kind::Heading)
+    for (const PageItem& item : m_pages[page]) {
+        if (item.kind == PageItem::Kind::Heading)
             headings << item.text;
     }
     return headings;
@@ -189,23 +172,32 @@ void WinnersView::layOut()
     m_emptyText.clear();
     const double scale = height() / 1080.0;
     m_namePixels = qMax(kSmallestNamePixels, int(std::lround(kNamePixelsAt1080 * scale)));
+    const QString family = m_screen.透明标签_恭喜->font().family();
 
     if (m_winners.isEmpty()) {
         m_emptyText = QStringLiteral("还没有中奖人");
     } else if (m_style == Style::AllTiers) {
-        layOutAllTiers();
+        QStringList panelTiers;
+        for (int tier = 1; tier <= kTierCount; ++tier)
+            panelTiers << m_session.store.name(tier);
+        m_pages = layOutTierLists(winnersByTier(m_winners, panelTiers), listArea(), family,
+                                  m_namePixels, headingPixels());
     } else if (m_chosenTier.isEmpty()) {
         m_emptyText = QStringLiteral("没有选择奖项等级");
     } else {
-        QList<Announcement> ofTier;
+        QStringList ofTier;
         for (const Announcement& winner : std::as_const(m_winners)) {
             if (winner.tier == m_chosenTier)
-                ofTier << winner;
+                ofTier << winner.name;
         }
-        if (ofTier.isEmpty())
+        if (ofTier.isEmpty()) {
             m_emptyText = m_chosenTier + QStringLiteral(" 还没有中奖人");
-        else
-            layOutChosenTier(ofTier);
+        } else {
+            TilePages tiles = layOutTiles(ofTier, listArea(), scale, family, m_namePixels);
+            m_pages = std::move(tiles.pages);
+            m_photoSize = tiles.photoSize;
+            m_namePixels = tiles.namePixels;
+        }
     }
     m_page = std::clamp(m_page, 0, qMax(0, pageCount() - 1));
     updateCaption();
@@ -229,157 +221,6 @@ int WinnersView::captionPixels() const
 int WinnersView::captionHeight() const
 {
     return captionPixels() * 3 / 2;
-}
-
-void WinnersView::layOutChosenTier(const QList<Announcement>& winners)
-{
-    const QRect area = listArea();
-    const double scale = height() / 1080.0;
-    const int gap = qMax(10, int(std::lround(18 * scale)));
-    const int count = int(winners.size());
-    QStringList names;
-    for (const Announcement& winner : winners)
-        names << winner.name;
-    const QString family = m_screen.透明标签_恭喜->font().family();
-    // A photo smaller than this shows no face to the hall: more winners go to more pages.
-    const int smallestPhoto = qMax(96, int(std::lround(130 * scale)));
-    const int basePixels = m_namePixels;
-    const int baseNameWidth = widestText(pixelFont(family, basePixels, true), names);
-
-    struct Grid
-    {
-        int columns = 1;
-        int rows = 1;
-        int tileWidth = 0;
-        int photoHeight = 0;
-        int namePixels = 0;
-    };
-    // The fewest columns that hold every winner on one page give the largest tiles; where
-    // none do, the most tiles that stay large enough, over several pages.
-    Grid chosen;
-    bool found = false;
-    for (int columns = 1; columns <= count; ++columns) {
-        Grid grid;
-        grid.columns = columns;
-        grid.tileWidth = (area.width() - (columns - 1) * gap) / columns;
-        if (grid.tileWidth < baseNameWidth + basePixels / 2 && found)
-            break;
-        // Names grow with the tiles, up to twice their smallest size, while the widest fits
-        // (text widths grow in step with the size).
-        grid.namePixels = std::clamp(grid.tileWidth / 6, basePixels, basePixels * 2);
-        if (baseNameWidth > 0)
-            grid.namePixels = qMax(basePixels, qMin(grid.namePixels, basePixels * grid.tileWidth *
-                                                                         9 / 10 / baseNameWidth));
-        const int nameHeight = grid.namePixels * 3 / 2;
-        grid.photoHeight = qMin(grid.tileWidth * 4 / 3, area.height() - nameHeight);
-        const int photoWidth = qMin(grid.tileWidth, grid.photoHeight * 3 / 4);
-        if (photoWidth < smallestPhoto && found)
-            break;
-        grid.rows = qMax(1, (area.height() + gap) / (grid.photoHeight + nameHeight + gap));
-        chosen = grid;
-        found = true;
-        if (grid.rows * grid.columns >= count)
-            break;
-    }
-
-    m_namePixels = chosen.namePixels;
-    m_photoSize = QSize(chosen.tileWidth, chosen.photoHeight);
-    const int tileHeight = chosen.photoHeight + chosen.namePixels * 3 / 2;
-    const int perPage = chosen.rows * chosen.columns;
-    const int usedRows = qMin(chosen.rows, (count + chosen.columns - 1) / chosen.columns);
-    const int usedColumns = qMin(chosen.columns, count);
-    const int gridWidth = usedColumns * chosen.tileWidth + (usedColumns - 1) * gap;
-    const int gridHeight = usedRows * tileHeight + (usedRows - 1) * gap;
-    const QPoint origin(area.left() + (area.width() - gridWidth) / 2,
-                        area.top() + (area.height() - gridHeight) / 2);
-    for (int i = 0; i < count; ++i) {
-        if (i % perPage == 0)
-            m_pages.append(Page());
-        const int onPage = i % perPage;
-        const int row = onPage / chosen.columns;
-        const int column = onPage % chosen.columns;
-        const QRect place(origin.x() + column * (chosen.tileWidth + gap),
-                          origin.y() + row * (tileHeight + gap), chosen.tileWidth, tileHeight);
-        m_pages.last().append({Item::Kind::Tile, place, names[i]});
-    }
-}
-
-QStringList WinnersView::tiersInOrder() const
-{
-    // The panel's order (特等奖 first) for the tiers it lists; others, such as those of an
-    // earlier run's file, in the order they were first drawn.
-    QStringList drawn;
-    for (const Announcement& winner : m_winners) {
-        if (!drawn.contains(winner.tier))
-            drawn << winner.tier;
-    }
-    QStringList ordered;
-    for (int tier = 1; tier <= kTierCount; ++tier) {
-        const QString name = m_session.store.name(tier);
-        if (drawn.contains(name) && !ordered.contains(name))
-            ordered << name;
-    }
-    for (const QString& tier : std::as_const(drawn)) {
-        if (!ordered.contains(tier))
-            ordered << tier;
-    }
-    return ordered;
-}
-
-void WinnersView::layOutAllTiers()
-{
-    const QRect area = listArea();
-    const QString family = m_screen.透明标签_恭喜->font().family();
-    const int namePixels = m_namePixels;
-    const int lineHeight = namePixels * 8 / 5;
-    const int headingHeight = headingPixels() * 9 / 5;
-    QStringList names;
-    for (const Announcement& winner : std::as_const(m_winners))
-        names << winner.name;
-    // Columns as wide as the widest name and two characters of space.
-    const int cell = qMax(namePixels * 4,
-                          widestText(pixelFont(family, namePixels, true), names) + 2 * namePixels);
-    const int columns = qMax(1, area.width() / cell);
-    const int columnWidth = area.width() / columns;
-
-    int y = area.bottom() + 1; // a new page first
-    auto startPage = [&] {
-        m_pages.append(Page());
-        y = area.top();
-    };
-    for (const QString& tier : tiersInOrder()) {
-        QStringList ofTier;
-        for (const Announcement& winner : std::as_const(m_winners)) {
-            if (winner.tier == tier)
-                ofTier << winner.name;
-        }
-        const QString heading = QStringLiteral("%1（%2名）")
-                                    .arg(tier.isEmpty() ? QStringLiteral("—") : tier)
-                                    .arg(ofTier.size());
-        // A heading never stands alone at a page's foot.
-        if (y + headingHeight + lineHeight > area.bottom() + 1)
-            startPage();
-        m_pages.last().append(
-            {Item::Kind::Heading, QRect(area.left(), y, area.width(), headingHeight), heading});
-        y += headingHeight;
-        for (int i = 0; i < ofTier.size(); i += columns) {
-            if (y + lineHeight > area.bottom() + 1) {
-                startPage();
-                m_pages.last().append({Item::Kind::Heading,
-                                       QRect(area.left(), y, area.width(), headingHeight),
-                                       heading + QStringLiteral(" 续")});
-                y += headingHeight;
-            }
-            for (int column = 0; column < columns && i + column < ofTier.size(); ++column) {
-                m_pages.last().append(
-                    {Item::Kind::Name,
-                     QRect(area.left() + column * columnWidth, y, columnWidth, lineHeight),
-                     ofTier[i + column]});
-            }
-            y += lineHeight;
-        }
-        y += lineHeight / 2;
-    }
 }
 
 int WinnersView::headingPixels() const
@@ -425,7 +266,7 @@ void WinnersView::loadPictures()
         return;
     const QSize size = m_photoSize;
     const int generation = *m_liveGeneration;
-    for (const Item& item : std::as_const(m_pages[m_page])) {
+    for (const PageItem& item : std::as_const(m_pages[m_page])) {
         const QString& name = item.text;
         if (m_pictureKinds.contains(name))
             continue;
@@ -596,18 +437,18 @@ void WinnersView::paintEvent(QPaintEvent*)
 
     const QFont names = nameFont();
     const QFont headings = pixelFont(family, headingPixels(), true);
-    for (const Item& item : std::as_const(m_pages[m_page])) {
+    for (const PageItem& item : std::as_const(m_pages[m_page])) {
         switch (item.kind) {
-        case Item::Kind::Heading:
+        case PageItem::Kind::Heading:
             p.setPen(accent);
             p.setFont(headings);
             p.drawText(item.place, Qt::AlignLeft | Qt::AlignVCenter, item.text);
             break;
-        case Item::Kind::Name:
+        case PageItem::Kind::Name:
             p.setPen(kNameColour);
             drawFitted(p, item.place, item.text, names);
             break;
-        case Item::Kind::Tile: {
+        case PageItem::Kind::Tile: {
             const QRect photoPlace(item.place.topLeft(), m_photoSize);
             p.setPen(Qt::NoPen);
             p.setBrush(kTileBacking);

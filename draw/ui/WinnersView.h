@@ -6,6 +6,7 @@
 #pragma once
 
 #include "draw/ResultsLog.h"
+#include "draw/ui/WinnersPages.h"
 
 #include <QHash>
 #include <QImage>
@@ -76,18 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Item
-    {
-        enum class Kind { Tile, Name, Heading };
-        Kind kind = Kind::Name;
-        QRect place;
-        QString text;
-    };
-    using Page = QList<Item>;
-
     void layOut();
-    void layOutChosenTier(const QList<Announcement>& winners);
-    void layOutAllTiers();
     void updateCaption();
     // The part below the caption where the pages are laid out.
     QRect listArea() const;
@@ -98,14 +88,13 @@ private:
     void loadPictures();
     void pictureDecoded(const QString& name, const QImage& photo, int generation);
     QImage nameCard(const QString& name);
-    QStringList tiersInOrder() const;
 
     MainScreen& m_screen;
     Session& m_session;
     QList<Announcement> m_winners;
     QString m_chosenTier;
     Style m_style = Style::AllTiers;
-    QList<Page> m_pages;
+    QList<WinnersPage> m_pages;
     int m_page = 0;
     QString m_caption;
     QString m_emptyText;
