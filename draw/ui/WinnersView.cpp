@@ -33,14 +33,15 @@ const QColor kNameColour(255, 255, 255);
 constexpr int kSmallestNamePixels = 24;
 constexpr double kNamePixelsAt1080 = 32;
 
-// Draws a text centred in place, smaller where it would not fit: never cut.
-void drawFitted(QPainter& p, const QRect& place, const QString& text, QFont font)
+// Draws a text in place, smaller where it would not fit: never cut.
+void drawFitted(QPainter& p, const QRect& place, const QString& text, QFont font,
+                Qt::Alignment align = Qt::AlignCenter)
 {
     const int wide = QFontMetrics(font).horizontalAdvance(text);
     if (wide > place.width() && wide > 0)
         font.setPixelSize(qMax(1, font.pixelSize() * place.width() / wide));
     p.setFont(font);
-    p.drawText(place, Qt::AlignCenter, text);
+    p.drawText(place, int(align), text);
 }
 } // namespace
 
@@ -441,8 +442,7 @@ void WinnersView::paintEvent(QPaintEvent*)
         switch (item.kind) {
         case PageItem::Kind::Heading:
             p.setPen(accent);
-            p.setFont(headings);
-            p.drawText(item.place, Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            drawFitted(p, item.place, item.text, headings, Qt::AlignLeft | Qt::AlignVCenter);
             break;
         case PageItem::Kind::Name:
             p.setPen(kNameColour);

@@ -79,6 +79,8 @@ void addScreenRows()
     QTest::addColumn<QSize>("screen");
     QTest::newRow("1920x1080") << QSize(1920, 1080);
     QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("LED wall 5760x1080") << QSize(5760, 1080);
+    QTest::newRow("portrait 1080x1920") << QSize(1080, 1920);
 }
 } // namespace
 
@@ -101,6 +103,7 @@ private slots:
         e.view.open();
         QVERIFY(e.view.isOpen());
         QCOMPARE(e.view.rect(), e.shell.screen().rect());
+        QCOMPARE(e.view.size(), screen);
         QCOMPARE(e.view.style(), WinnersView::Style::ChosenTier);
         QVERIFY(e.view.pageCount() > 1);
 
@@ -158,9 +161,11 @@ private slots:
         QCOMPARE(e.view.currentPage(), 1 + turn);
     }
 
+    void allTiersPagesGroupEveryWinnerUnderTheirTier_data() { addScreenRows(); }
     void allTiersPagesGroupEveryWinnerUnderTheirTier()
     {
-        BigEvent e(QSize(1920, 1080));
+        QFETCH(QSize, screen);
+        BigEvent e(screen);
         e.chooseTier(u8("一等奖"));
         e.view.open();
         QTest::keyClick(&e.view, Qt::Key_Tab);
