@@ -21,8 +21,9 @@ using namespace pd;
 using namespace pd::test;
 
 namespace {
-// 300 winners of 一等奖 drawn between 12 of 二等奖 and 5 of 特等奖 (the panel lists 特等奖
-// first), and one of a tier that only an earlier run's file knows.
+// 300 winners of 一等奖 drawn between 12 of 二等奖 (and one who gave the prize up) and 5 of
+// 特等奖 (the panel lists 特等奖 first), and one of a tier that only an earlier run's file
+// knows.
 struct BigEvent
 {
     explicit BigEvent(QSize screen)
@@ -40,8 +41,11 @@ struct BigEvent
             results += name + u8("  ------  ") + tier + u8("\r\n");
             drawn.append({name, tier});
         };
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= 13; ++i)
             add(u8("二等%1").arg(i), u8("二等奖"));
+        // The last of them gave the prize up: not a winner any more.
+        results += QString(24, u' ') + u8("(上一个中奖人放弃)\r\n");
+        drawn.removeLast();
         for (int i = 1; i <= 300; ++i)
             add(u8("员工%1").arg(i), u8("一等奖"));
         add(u8("欧阳明月"), u8("纪念奖"));
