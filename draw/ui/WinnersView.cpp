@@ -181,8 +181,19 @@ void WinnersView::layOut()
         QStringList panelTiers;
         for (int tier = 1; tier <= kTierCount; ++tier)
             panelTiers << m_session.store.name(tier);
-        m_pages = layOutTierLists(winnersByTier(m_winners, panelTiers), listArea(), family,
-                                  m_namePixels, headingPixels());
+        const QList<TierWinners> tiers = winnersByTier(m_winners, panelTiers);
+        const int smallest = m_namePixels;
+        // A list that fits one page takes larger names, up to half as large again.
+        for (int pixels = smallest * 3 / 2; pixels >= smallest; pixels -= 2) {
+            m_namePixels = qMax(smallest, pixels);
+            m_pages = layOutTierLists(tiers, listArea(), family, m_namePixels, headingPixels());
+            if (m_pages.size() <= 1)
+                break;
+        }
+        if (m_pages.size() > 1 && m_namePixels != smallest) {
+            m_namePixels = smallest;
+            m_pages = layOutTierLists(tiers, listArea(), family, m_namePixels, headingPixels());
+        }
     } else if (m_chosenTier.isEmpty()) {
         m_emptyText = QStringLiteral("没有选择奖项等级");
     } else {
