@@ -9,6 +9,7 @@
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
+#include "draw/ui/WinnersView.h"
 #include "media/Celebration.h"
 #include "screen/BackgroundCommands.h"
 #include "screen/ContextMenu.h"
@@ -22,6 +23,7 @@
 
 #include <QFileSystemWatcher>
 #include <QGroupBox>
+#include <QShortcut>
 
 namespace pd {
 
@@ -37,10 +39,13 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     DrawCycle* cycle = m_drawCycle.get();
     m_tierChooser->showProgress = [cycle](int count) { cycle->updateProgress(count, true); };
     MainScreen* screen = m_screen.get();
+    Session* session = m_session.get();
+    m_winnersView = new WinnersView(*screen, *session);
+    WinnersView* winners = m_winnersView;
     // Enter runs the draw like the button, but not during the cool-down after a Stop: the
-    // same pick must never be recorded twice.
-    m_enterKey = std::make_unique<EnterKey>(screen, [cycle, screen] {
-        if (screen->超级按钮->isEnabled())
+    // same pick must never be recorded twice. Nor while the winners view covers the screen.
+    m_enterKey = std::make_unique<EnterKey>(screen, [cycle, screen, winners] {
+        if (screen->超级按钮->isEnabled() && !winners->isOpen())
             cycle->startStop();
     });
     QObject::connect(screen, &MainScreen::activated, m_enterKey.get(),
@@ -52,14 +57,18 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
         return confirmExit(dialogs, desktop, [lock] { lock->endCleanly(); });
     };
 
-    Session* session = m_session.get();
     m_settingsPanel = new SettingsPanel(session->store, session->settings, dialogs, screen);
     m_enterKey->setButton(screen->超级按钮);
     // The operator editing the panel presses Enter to finish a field, not to draw.
     SettingsPanel* panel = m_settingsPanel;
-    m_enterKey->setOwnKeys([panel](QWidget* target) {
-        return panel->isVisible() && panel->isAncestorOf(target);
+    // The winners view turns its pages with the remote's Page Down and Page Up and closes on
+    // Enter.
+    m_enterKey->setOwnKeys([panel, winners](QWidget* target) {
+        return (panel->isVisible() && panel->isAncestorOf(target)) ||
+               (winners->isOpen() && (target == winners || winners->isAncestorOf(target)));
     });
+    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), screen);
+    QObject::connect(f3, &QShortcut::activated, screen, [this] { showWinners(); });
     m_settingsPanel->refreshTierChooser = [screen, session] {
         StartUp::refreshTierChooser(*screen, *session);
     };
@@ -98,6 +107,19 @@ void Shell::importRoster(const QString& droppedPath)
         m_rosterImport->import(droppedPath);
 }
 
+void Shell::showWinners()
+{
+    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+        m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再查看中奖名单。"),
+                                   QStringLiteral("中奖名单"), MessageStyle::Ok);
+        return;
+    }
+    // The fireworks of the last Stop would stand over the list.
+    if (m_celebration && m_celebration->IsOverlayOpen())
+        m_celebration->CloseOverlay();
+    m_winnersView->open();
+}
+
 void Shell::undoImport()
 {
     if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
@@ -128,6 +150,7 @@ MenuCommands Shell::menuCommands()
         session->photos.openPhotoFolder(session->dialogs, session->desktop);
     };
     c.importRoster = [this] { importRoster(QString()); };
+    c.showWinners = [this] { showWinners(); };
     c.undoImport = [this] { undoImport(); };
     c.viewResults = [session] { session->results.viewResults(session->desktop); };
     c.changeBackground = [=, &dialogs] { changeBackgroundPicture(*screen, dialogs, runDir); };
@@ -158,6 +181,7 @@ Shell::~Shell()
 
 void Shell::setCelebration(Celebration* celebration)
 {
+    m_celebration = celebration;
     m_drawCycle->setCelebration(celebration);
     m_settingsPanel->setCelebration(celebration);
 }

@@ -21,6 +21,7 @@ class RosterImport;
 class SettingsPanel;
 class StartUp;
 class TierChooser;
+class WinnersView;
 struct MenuCommands;
 
 class Shell final
@@ -50,6 +51,7 @@ public:
     ElementDrag& elementDrag() { return *m_elementDrag; }
     FrameBars& frameBars() { return *m_frameBars; }
     RosterImport& rosterImport() { return *m_rosterImport; }
+    WinnersView& winnersView() { return *m_winnersView; }
 
 private:
     MenuCommands menuCommands();
@@ -60,6 +62,8 @@ private:
     void importRoster(const QString& droppedPath);
     // "撤销上次导入", not while photos roll either.
     void undoImport();
+    // "中奖名单" and F3; not while photos roll, since the view would hide the roll.
+    void showWinners();
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<RunLock> m_runLock;
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<EnterKey> m_enterKey;
     QMetaObject::Connection m_celebrationLink;
     SettingsPanel* m_settingsPanel = nullptr; // a child of the main window
+    WinnersView* m_winnersView = nullptr;     // a child of the main window
+    Celebration* m_celebration = nullptr;
     std::unique_ptr<ElementDrag> m_elementDrag;
     std::unique_ptr<FrameBars> m_frameBars;
     std::unique_ptr<RosterImport> m_rosterImport;

@@ -46,6 +46,7 @@ std::unique_ptr<QMenu> ContextMenu::buildMenu()
     addCommand(root, QStringLiteral("奖项设置"), c.prizeSettings);
     addCommand(root, QStringLiteral("设置抽奖照片数据"), c.photoData);
     addCommand(root, QStringLiteral("导入名单…"), c.importRoster);
+    addCommand(root, QStringLiteral("中奖名单"), c.showWinners);
     addCommand(root, QStringLiteral("撤销上次导入"), c.undoImport);
     addCommand(root, QStringLiteral("查看抽奖结果"), c.viewResults);
 

@@ -24,6 +24,7 @@ struct MenuCommands
     std::function<void()> prizeSettings;
     std::function<void()> photoData;
     std::function<void()> importRoster;
+    std::function<void()> showWinners;
     std::function<void()> undoImport;
     std::function<void()> viewResults;
     std::function<void()> changeBackground;

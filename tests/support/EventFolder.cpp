@@ -147,13 +147,13 @@ void chooseMenuEntry(const QString& window, const QString& entry, int subEntry,
 {
     // The menu's top entries, in their order on the screen.
     static const QStringList entries = {
-        QStringLiteral("更换主标题"),   QStringLiteral("更换副标题"),
-        QStringLiteral("奖项设置"),     QStringLiteral("设置抽奖照片数据"),
-        QStringLiteral("导入名单…"),    QStringLiteral("撤销上次导入"),
-        QStringLiteral("查看抽奖结果"), QStringLiteral("背景图控制"),
-        QStringLiteral("背景音乐控制"), QStringLiteral("字体颜色设置"),
-        QStringLiteral("界面大小"),     QStringLiteral("放弃当前中奖人"),
-        QStringLiteral("退出")};
+        QStringLiteral("更换主标题"),     QStringLiteral("更换副标题"),
+        QStringLiteral("奖项设置"),       QStringLiteral("设置抽奖照片数据"),
+        QStringLiteral("导入名单…"),      QStringLiteral("中奖名单"),
+        QStringLiteral("撤销上次导入"),   QStringLiteral("查看抽奖结果"),
+        QStringLiteral("背景图控制"),     QStringLiteral("背景音乐控制"),
+        QStringLiteral("字体颜色设置"),   QStringLiteral("界面大小"),
+        QStringLiteral("放弃当前中奖人"), QStringLiteral("退出")};
     const qsizetype index = entries.indexOf(entry);
     QVERIFY2(index >= 0, qPrintable(entry));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

@@ -1,0 +1,150 @@
+// The winners view over 300 winners with big phone photos, at 1920 x 1080: how long opening
+// it and turning a page hold the user-interface thread (the view painted once), and how long
+// until the first page's photos have all arrived, for photos with an embedded preview as
+// phones write them and for photos without one, which workers decode.
+#include "app/Shell.h"
+#include "app/StartUp.h"
+#include "bench/BenchFigures.h"
+#include "data/FileIo.h"
+#include "data/Text.h"
+#include "draw/PrizeTier.h"
+#include "draw/ui/WinnersView.h"
+#include "media/PictureDecoder.h"
+#include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
+#include "screen/MainScreen.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using bench::note;
+using bench::percentile;
+using bench::print;
+
+namespace {
+// A photo-like picture: gradients and detail, so that it compresses like a photograph.
+QByteArray phonePhoto(QSize size, bool withPreview)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255 / size.width()) ^ (y & 31), (y * 255 / size.height()),
+                           ((x ^ y) & 127) + 64);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.write(image);
+    if (!withPreview)
+        return bytes;
+    const QImage preview =
+        image.scaled(QSize(160, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pd::withEmbeddedPreview(bytes, pd::encodeJpeg(preview, 75));
+}
+
+double msOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool pagePending(const pd::WinnersView& view)
+{
+    for (const QString& name : view.pageNames(view.currentPage())) {
+        if (view.tilePicture(name) == pd::WinnersView::TilePicture::Pending)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption countOption(QStringLiteral("count"), QStringLiteral("Winners."),
+                                         QStringLiteral("n"), QStringLiteral("300"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Photo size, WxH."),
+                                        QStringLiteral("size"), QStringLiteral("4000x3000"));
+    parser.addOptions({countOption, sizeOption});
+    parser.process(app);
+    const int count = qMax(1, parser.value(countOption).toInt());
+    const QStringList wh = parser.value(sizeOption).split(u'x');
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+
+    for (const bool withPreview : {true, false}) {
+        QTemporaryDir event;
+        QTemporaryDir cwd;
+        QDir::setCurrent(cwd.path());
+        QDir().mkpath(event.filePath(QStringLiteral("photo")));
+        const QByteArray photo = phonePhoto(size, withPreview);
+        QString results;
+        for (int i = 1; i <= count; ++i) {
+            const QString name = QStringLiteral("员工%1").arg(i);
+            pd::writeWholeFile(
+                event.filePath(QStringLiteral("photo/") + name + QStringLiteral(".jpg")), photo);
+            results += name + QStringLiteral("  ------  A\r\n");
+        }
+        pd::writeWholeFile(event.filePath(QStringLiteral("抽奖结果.txt")), pd::toLocal8(results));
+        pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")),
+                           "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n");
+        pd::FakeDialogs dialogs;
+        pd::FakeDesktop desktop;
+        pd::FakeSound sound;
+        pd::Random random;
+        desktop.runDir = event.path();
+        desktop.work = event.filePath(QStringLiteral("work"));
+        desktop.screen = QSize(1920, 1080);
+        desktop.waitOverrideMs = 0;
+        pd::Shell shell(dialogs, desktop, sound, random);
+        shell.startUp().startUp();
+        // Right after start-up: the roll's previews are still being made on workers, which the
+        // view's own decoding competes with.
+        shell.session().results.continuePreviousRun();
+        shell.screen().resize(1920, 1080);
+        shell.screen().show();
+        shell.screen().组合框1->setEditText(QStringLiteral("A"));
+        pd::WinnersView& view = shell.winnersView();
+
+        QElapsedTimer timer;
+        timer.start();
+        view.open();
+        view.repaint();
+        const double opened = msOf(timer);
+        while (pagePending(view) && timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThreadPool::globalInstance()->waitForDone(1);
+        }
+        const double allPhotos = msOf(timer);
+
+        std::vector<double> turns;
+        for (int page = 1; page < view.pageCount(); ++page) {
+            timer.restart();
+            view.turnPage(1);
+            view.repaint();
+            turns.push_back(msOf(timer));
+        }
+        QThreadPool::globalInstance()->waitForDone();
+
+        const QByteArray kind = withPreview ? "embedded_preview" : "no_preview";
+        print("winners_open_" + kind, opened, "ms");
+        print("winners_first_page_photos_" + kind, allPhotos, "ms");
+        print("winners_page_turn_" + kind + "_median", percentile(turns, 0.5), "ms");
+        print("winners_page_turn_" + kind + "_max", percentile(turns, 1), "ms");
+        print("winners_pages_" + kind, view.pageCount(), "pages", 0);
+    }
+    note(QStringLiteral("%1 winners, photos of %2 x %3")
+             .arg(count)
+             .arg(size.width())
+             .arg(size.height()));
+    return 0;
+}
