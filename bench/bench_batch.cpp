@@ -3,16 +3,14 @@
 // how long the batch's Stop takes until the announcement, the grid's names and both files are
 // there. Photos without an embedded preview, their previews prepared first, as after the
 // program has been open a while.
-#include "app/Shell.h"
 #include "app/StartUp.h"
 #include "bench/BenchFigures.h"
+#include "bench/BenchShell.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
-#include "platform/Random.h"
-#include "platform/fake/FakePlatform.h"
 #include "screen/BatchGrid.h"
 #include "screen/MainScreen.h"
 #include "tools/photogen/PhotoGenerator.h"
@@ -86,15 +84,8 @@ int main(int argc, char* argv[])
                                                    "照片图片高=665\r\n")
                                         .arg(batch * 1000)
                                         .arg(batch)));
-    pd::FakeDialogs dialogs;
-    pd::FakeDesktop desktop;
-    pd::FakeSound sound;
-    pd::Random random;
-    desktop.runDir = event.path();
-    desktop.work = event.filePath(QStringLiteral("work"));
-    desktop.screen = QSize(1920, 1080);
-    desktop.waitOverrideMs = 0;
-    pd::Shell shell(dialogs, desktop, sound, random);
+    bench::BenchShell program(event.path(), QSize(1920, 1080));
+    pd::Shell& shell = *program.shell;
     shell.startUp().startUp();
     pd::MainScreen& screen = shell.screen();
     screen.show();

@@ -7,15 +7,13 @@
 // file after a Stop, synced to the disk and not, so that the sync's cost stands apart; the
 // disk is that of the folder given with --folder (the temporary folder by default).
 #include "bench/BenchFigures.h"
+#include "bench/BenchShell.h"
 
-#include "app/Shell.h"
 #include "app/StartUp.h"
 #include "data/FileIo.h"
 #include "data/ProfileFile.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
-#include "platform/Random.h"
-#include "platform/fake/FakePlatform.h"
 #include "settings/ui/SettingsPanel.h"
 #include "tools/photogen/PhotoGenerator.h"
 
@@ -110,14 +108,8 @@ int main(int argc, char* argv[])
     pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")), settings);
     print("settings_file_size", double(settings.size()) / 1024.0, "KiB", 0);
 
-    pd::FakeDialogs dialogs;
-    pd::FakeDesktop desktop;
-    pd::FakeSound sound;
-    pd::Random random;
-    desktop.runDir = event.path();
-    desktop.work = event.filePath(QStringLiteral("work"));
-    desktop.waitOverrideMs = 0;
-    pd::Shell shell(dialogs, desktop, sound, random);
+    bench::BenchShell program(event.path());
+    pd::Shell& shell = *program.shell;
 
     std::vector<double> startUps;
     std::vector<double> saves;

@@ -2,17 +2,15 @@
 // picture in the frame are there when it returns) and the time until the winner's own photo
 // replaces its preview, for camera photos of 12, 48 (baseline and progressive) and 196
 // megapixels, each with an embedded preview as cameras write them.
-#include "app/Shell.h"
 #include "app/StartUp.h"
 #include "bench/BenchFigures.h"
+#include "bench/BenchShell.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
 #include "media/PictureDecoder.h"
-#include "platform/Random.h"
-#include "platform/fake/FakePlatform.h"
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
 #include "tools/photogen/PhotoGenerator.h"
@@ -99,14 +97,8 @@ int main(int argc, char* argv[])
                            "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n"
                                + pd::toLocal8(pd::tierDesignName(1) + QStringLiteral("人数"))
                                + "=1000\r\n" + pd::toLocal8(QStringLiteral("是否允许重复=真\r\n")));
-        pd::FakeDialogs dialogs;
-        pd::FakeDesktop desktop;
-        pd::FakeSound sound;
-        pd::Random random;
-        desktop.runDir = event.path();
-        desktop.work = event.filePath(QStringLiteral("work"));
-        desktop.waitOverrideMs = 0;
-        pd::Shell shell(dialogs, desktop, sound, random);
+        bench::BenchShell program(event.path());
+        pd::Shell& shell = *program.shell;
         shell.startUp().startUp();
         shell.screen().组合框1->setEditText(QStringLiteral("A"));
         shell.tierChooser().chooseTier(true);

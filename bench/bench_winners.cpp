@@ -2,16 +2,14 @@
 // it and turning a page hold the user-interface thread (the view painted once), and how long
 // until the first page's photos have all arrived, for photos with an embedded preview as
 // phones write them and for photos without one, which workers decode.
-#include "app/Shell.h"
 #include "app/StartUp.h"
 #include "bench/BenchFigures.h"
+#include "bench/BenchShell.h"
 #include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "draw/ui/WinnersView.h"
 #include "media/PictureDecoder.h"
-#include "platform/Random.h"
-#include "platform/fake/FakePlatform.h"
 #include "screen/MainScreen.h"
 
 #include <QApplication>
@@ -97,15 +95,8 @@ int main(int argc, char* argv[])
         pd::writeWholeFile(event.filePath(QStringLiteral("抽奖结果.txt")), pd::toLocal8(results));
         pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")),
                            "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n");
-        pd::FakeDialogs dialogs;
-        pd::FakeDesktop desktop;
-        pd::FakeSound sound;
-        pd::Random random;
-        desktop.runDir = event.path();
-        desktop.work = event.filePath(QStringLiteral("work"));
-        desktop.screen = QSize(1920, 1080);
-        desktop.waitOverrideMs = 0;
-        pd::Shell shell(dialogs, desktop, sound, random);
+        bench::BenchShell program(event.path(), QSize(1920, 1080));
+        pd::Shell& shell = *program.shell;
         shell.startUp().startUp();
         // Right after start-up: the roll's previews are still being made on workers, which the
         // view's own decoding competes with.

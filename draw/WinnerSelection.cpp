@@ -15,7 +15,12 @@ constexpr QStringView kLineEnd = u"\r\n";
 
 } // namespace
 
-int removePoolEntry(QString& poolText, QStringView name)
+namespace {
+
+// Removes the entries for which matches answers true, with their CR LF; the others keep their
+// order. Returns how many were removed.
+template <typename Matches>
+int removeEntriesWhere(QString& poolText, Matches matches)
 {
     int removed = 0;
     QString kept;
@@ -26,7 +31,7 @@ int removePoolEntry(QString& poolText, QStringView name)
         const qsizetype next = end < 0 ? poolText.size() : end + kLineEnd.size();
         const QStringView entry =
             QStringView(poolText).sliced(start, (end < 0 ? poolText.size() : end) - start);
-        if (sameName(entry, name)) {
+        if (matches(entry)) {
             if (removed++ == 0)
                 kept = poolText.first(start);
         } else if (removed > 0) {
@@ -37,6 +42,13 @@ int removePoolEntry(QString& poolText, QStringView name)
     if (removed > 0)
         poolText = kept;
     return removed;
+}
+
+} // namespace
+
+int removePoolEntry(QString& poolText, QStringView name)
+{
+    return removeEntriesWhere(poolText, [name](QStringView entry) { return sameName(entry, name); });
 }
 
 int removePoolEntries(QString& poolText, const QStringList& names)
@@ -50,7 +62,7 @@ int removePoolEntries(QString& poolText, const QStringList& names)
         if (!isPlainName(name))
             keys.insert(nameKey(name));
     }
-    const auto matches = [&](QStringView entry) {
+    return removeEntriesWhere(poolText, [&](QStringView entry) {
         if (exact.contains(entry.toString()))
             return true;
         if (isPlainName(entry))
@@ -60,25 +72,7 @@ int removePoolEntries(QString& poolText, const QStringList& names)
                 return true;
         }
         return false;
-    };
-    int removed = 0;
-    QString kept;
-    kept.reserve(poolText.size());
-    qsizetype start = 0;
-    while (start < poolText.size()) {
-        const qsizetype end = poolText.indexOf(kLineEnd, start);
-        const qsizetype next = end < 0 ? poolText.size() : end + kLineEnd.size();
-        const QStringView entry =
-            QStringView(poolText).sliced(start, (end < 0 ? poolText.size() : end) - start);
-        if (matches(entry))
-            ++removed;
-        else
-            kept += QStringView(poolText).sliced(start, next - start);
-        start = next;
-    }
-    if (removed > 0)
-        poolText = kept;
-    return removed;
+    });
 }
 
 void removeDesignatedNames(QString& poolText, const TierStore& tiers)

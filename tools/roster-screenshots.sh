@@ -7,20 +7,8 @@
 # Needs: xdotool imagemagick (tools/packages.sh, TEST_PACKAGES).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-out=${2:-$root/docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-: "${DISPLAY:?run it on an X display}"
-work=$(mktemp -d)
-program=""
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$root/tools/xdrive.sh"
+begin_shots "$@"
 
 event="$work/event"
 "$root/tools/make-demo-event.sh" "$build" "$event" 1366x768 >/dev/null

@@ -30,22 +30,42 @@ free_display() {
 
 source "$root/tools/xdrive.sh"
 
-# One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only)
-# [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)]
-# [LAYOUT (the screen size in logical pixels the demo event is laid out for, when another)].
-one_screen() {
-    local width=$1 height=$2 scale=$3 name=$4 guide=$5 compositor=${6:-0}
-    local layout=${7:-$((width / scale))x$((height / scale))}
-    local n display program wm server
+# An X screen of WIDTH HEIGHT on a free display, with openbox: sets display, server and wm (the
+# caller's locals).
+new_screen() {
+    local n
     n=$(free_display)
     display=":$n"
-    Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 "$1x$2x24" -nolisten tcp >/dev/null 2>&1 &
     server=$!
     pids+=("$server")
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     DISPLAY=$display openbox >/dev/null 2>&1 &
     wm=$!
     pids+=("$wm")
+}
+
+# The program of the event folder EVENT at scale factor SCALE on $display, its window active:
+# sets program and window (the caller's locals) and exports DISPLAY.
+start_program() {
+    (cd "$1" && DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$2 \
+        SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
+    program=$!
+    pids+=("$program")
+    export DISPLAY=$display
+    window=$(wait_window "现场抽奖")
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    sleep 1.5
+}
+
+# One screen: WIDTH HEIGHT SCALE NAME GUIDE(1 = every operator screen, 0 = layout only)
+# [COMPOSITOR(1 = with xcompmgr: only the fireworks, as NAME-04-fireworks-compositor)]
+# [LAYOUT (the screen size in logical pixels the demo event is laid out for, when another)].
+one_screen() {
+    local width=$1 height=$2 scale=$3 name=$4 guide=$5 compositor=${6:-0}
+    local layout=${7:-$((width / scale))x$((height / scale))}
+    local display program wm server window
+    new_screen "$width" "$height"
     local composer="" suffix=""
     if [ "$compositor" = 1 ]; then
         DISPLAY=$display xcompmgr >/dev/null 2>&1 &
@@ -58,16 +78,7 @@ one_screen() {
     local event="$work/event-$name$suffix"
     # Laid out for the screen in logical pixels, as the program sees it.
     "$root/tools/make-demo-event.sh" "$build" "$event" "$layout" >/dev/null
-    (cd "$event" && DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
-        SDL_AUDIODRIVER=dummy XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
-    program=$!
-    pids+=("$program")
-
-    export DISPLAY=$display
-    local window
-    window=$(wait_window "现场抽奖")
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    sleep 1.5
+    start_program "$event" "$scale"
     [ "$compositor" = 1 ] || shot "$name-01-start"
 
     # Places in device pixels: the chooser stands 45 logical pixels above the screen's foot.
@@ -119,16 +130,8 @@ one_screen() {
 # batch_screen WIDTH HEIGHT NAME PER_PRESS GUIDE
 batch_screen() {
     local width=$1 height=$2 name=$3 per_press=$4 guide=$5
-    local n display program wm server
-    n=$(free_display)
-    display=":$n"
-    Xvfb "$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-    server=$!
-    pids+=("$server")
-    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    DISPLAY=$display openbox >/dev/null 2>&1 &
-    wm=$!
-    pids+=("$wm")
+    local display program wm server window
+    new_screen "$width" "$height"
     local event="$work/event-$name-batch$per_press"
     "$root/tools/make-demo-event.sh" "$build" "$event" "${width}x${height}" >/dev/null
     if [ "$per_press" != 10 ]; then
@@ -140,16 +143,7 @@ batch_screen() {
             iconv -f UTF-8 -t GB18030 >"$event/peizhi.new"
         mv "$event/peizhi.new" "$event/peizhi.a"
     fi
-    (cd "$event" && DISPLAY=$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
-        XDG_CACHE_HOME="$work/cache" exec ./prizedraw) &
-    program=$!
-    pids+=("$program")
-
-    export DISPLAY=$display
-    local window
-    window=$(wait_window "现场抽奖")
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    sleep 1.5
+    start_program "$event" 1
     # The fourth tier, typed over the chooser's text.
     xdotool mousemove 234 $((height - 58)) click 1
     sleep 0.3

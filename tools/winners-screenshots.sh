@@ -7,20 +7,8 @@
 # Needs: xdotool imagemagick x11-utils (tools/packages.sh, TEST_PACKAGES).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-out=${2:-$root/docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-: "${DISPLAY:?run it on an X display}"
-work=$(mktemp -d)
-program=""
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$root/tools/xdrive.sh"
+begin_shots "$@"
 
 screen=$(xdpyinfo | awk '/dimensions:/ && !s { s = $2 } END { print s }')
 height=${screen#*x}

@@ -152,12 +152,7 @@ void DrawCycle::stop(const std::array<QString, 3>& designated)
     showPhotoOf(name);
     s.透明标签_中奖人->setText(name);
     s.透明标签_恭喜->show();
-    // A disabled button hands the keyboard on to the next element, the tier chooser, where
-    // a key pressed during the cool-down would replace the tier's name: the window itself
-    // holds the keyboard until the button is enabled again.
-    if (s.超级按钮->hasFocus() || !s.focusWidget() || s.focusWidget() == s.组合框1)
-        s.setFocus();
-    s.超级按钮->setEnabled(false);
+    holdButtonForCoolDown();
 
     if (const auto slot = designatedSlotToApply(state.nextOrdinal, state.tierLimit, designated)) {
         const QString winner = designated[size_t(*slot - 1)];
@@ -194,9 +189,7 @@ void DrawCycle::stopBatch(const std::array<QString, 3>& designated)
 
     时钟_取随机->stop();
     session.sound.stopAll();
-    if (s.超级按钮->hasFocus() || !s.focusWidget() || s.focusWidget() == s.组合框1)
-        s.setFocus();
-    s.超级按钮->setEnabled(false);
+    holdButtonForCoolDown();
 
     s.透明标签_中奖人->clear();
     const QString line = m_batch->stop(designated);
@@ -208,6 +201,17 @@ void DrawCycle::stopBatch(const std::array<QString, 3>& designated)
     updateProgress(state.nextOrdinal - 1, true);
     const BatchGrid* grid = s.批量网格;
     celebrate(QRegion(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())));
+}
+
+void DrawCycle::holdButtonForCoolDown()
+{
+    MainScreen& s = m_screen;
+    // A disabled button hands the keyboard on to the next element, the tier chooser, where
+    // a key pressed during the cool-down would replace the tier's name: the window itself
+    // holds the keyboard until the button is enabled again.
+    if (s.超级按钮->hasFocus() || !s.focusWidget() || s.focusWidget() == s.组合框1)
+        s.setFocus();
+    s.超级按钮->setEnabled(false);
 }
 
 void DrawCycle::celebrate(QRegion clear)

@@ -55,6 +55,8 @@ private:
     void start();
     void stop(const std::array<QString, 3>& designated);
     void stopBatch(const std::array<QString, 3>& designated);
+    // The button takes no press until the cool-down ends, nor does the tier chooser.
+    void holdButtonForCoolDown();
     // The winners are on screen and on disk: the sound, the fireworks (around what must stay
     // seen) and the cool-down.
     void celebrate(QRegion keepClear);
