@@ -89,6 +89,7 @@ void BatchGrid::layOut()
     for (qsizetype i = 0; i < m_tiles.size() && i < places.size(); ++i)
         m_tiles[i].place = places[i];
     m_pictureSize = places.isEmpty() ? QSize() : pictureRect(places.first()).size();
+    makeNameFont();
 }
 
 QRect BatchGrid::nameRect(const QRect& tile) const
@@ -125,6 +126,15 @@ void BatchGrid::setNameFace(const QString& family, const QColor& settledColour)
 {
     m_family = family;
     m_settledColour = settledColour;
+    makeNameFont();
+}
+
+void BatchGrid::makeNameFont()
+{
+    // Made once per layout: a tile is drawn on every tick that meets someone new.
+    m_nameFont = QFont(m_family);
+    m_nameFont.setPixelSize(m_namePx);
+    m_nameFont.setBold(true);
 }
 
 QString BatchGrid::tileName(int index) const
@@ -154,14 +164,11 @@ QImage BatchGrid::renderTile(const QImage& picture, const QString& name) const
                                 fitted),
                           picture);
     }
-    QFont font(m_family);
-    font.setPixelSize(m_namePx);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(m_nameFont);
     painter.setPen(m_settled ? m_settledColour : QColor(Qt::white));
     const QRect band = nameRect(tile);
     painter.drawText(band, Qt::AlignCenter,
-                     QFontMetrics(font).elidedText(name, Qt::ElideRight, band.width() - 2));
+                     QFontMetrics(m_nameFont).elidedText(name, Qt::ElideRight, band.width() - 2));
     return image;
 }
 

@@ -3,6 +3,7 @@
 // repaints once) and, after the Stop, holds the batch's winners.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -52,6 +53,7 @@ protected:
 
 private:
     void layOut();
+    void makeNameFont();
     QRect pictureRect(const QRect& tile) const;
     QRect nameRect(const QRect& tile) const;
 
@@ -67,6 +69,7 @@ private:
     bool m_settled = false;
     quint64 m_serial = 0;
     QString m_family;
+    QFont m_nameFont;
     QColor m_settledColour = QColor(255, 255, 0);
 };
 

@@ -15,8 +15,11 @@
 namespace pd {
 
 namespace {
-// A tick makes new tile pictures for this long at most, then shows those it has.
+// A tick makes new tiles for this long at most, then shows those it has. Once the roll has
+// this many tiles made for each it shows, a tick makes one more: drawing a name now and then
+// takes tens of milliseconds (a new glyph's first use), and the roll keeps its pace.
 constexpr qint64 kMakeBudgetNs = 4'000'000;
+constexpr qsizetype kMadePerTile = 3;
 // Tile pictures kept for the roll, by their memory: a hundred small tiles or a few large ones.
 constexpr qint64 kMadeBytes = 48ll * 1024 * 1024;
 } // namespace
@@ -60,13 +63,18 @@ void BatchDraw::start(int count)
     grid->setSettled(false);
     grid->setNameFace(s.透明标签_恭喜->font().family(),
                       s.透明标签_恭喜->palette().color(QPalette::WindowText));
-    // Tiles are made afresh each roll: the grid's size or the announcement's font may have
-    // changed since the last.
-    m_made.clear();
-    m_madeOrder.clear();
+    // Tiles made for an earlier roll serve again while the grid's size and the names' face
+    // are the same.
+    const QString look = QStringLiteral("%1x%2 %3 %4")
+                             .arg(grid->pictureSize().width())
+                             .arg(grid->pictureSize().height())
+                             .arg(s.透明标签_恭喜->font().family(), QString::number(grid->namePixelSize()));
+    if (look != m_madeLook) {
+        m_made.clear();
+        m_madeOrder.clear();
+        m_madeLook = look;
+    }
     m_madeSize = grid->pictureSize();
-    // The grid takes the frame's place and the room's width: the prize picture beside the
-    // frame waits until the tier draws one at a time again.
     s.图片框_照片->hide();
     grid->show();
     grid->raise();
@@ -74,7 +82,7 @@ void BatchDraw::start(int count)
     m_rolling = true;
 }
 
-const BatchDraw::Made* BatchDraw::made(const QString& name, bool mayMake)
+const BatchDraw::Made* BatchDraw::made(const QString& name, bool mayMake, bool* madeNow)
 {
     if (const auto found = m_made.constFind(name); found != m_made.cend())
         return &*found;
@@ -88,6 +96,8 @@ const BatchDraw::Made* BatchDraw::made(const QString& name, bool mayMake)
     while (qint64(m_madeOrder.size() + 1) * each > kMadeBytes && !m_madeOrder.isEmpty())
         m_made.remove(m_madeOrder.takeFirst());
     m_madeOrder.append(name);
+    if (madeNow)
+        *madeNow = true;
     return &*m_made.insert(name, Made{picture, rolling});
 }
 
@@ -99,10 +109,13 @@ void BatchDraw::tick()
     BatchGrid* grid = m_screen.批量网格;
     QElapsedTimer making;
     making.start();
+    const bool filling = m_madeOrder.size() < kMadePerTile * m_tiles.size();
+    bool madeOne = false;
     std::uniform_int_distribution<qsizetype> anyone(0, pool.size() - 1);
     for (const int tile : std::as_const(m_tiles)) {
         QString name = pool.at(anyone(m_shuffle));
-        const Made* shown = made(name, making.nsecsElapsed() < kMakeBudgetNs);
+        const bool mayMake = filling ? making.nsecsElapsed() < kMakeBudgetNs : !madeOne;
+        const Made* shown = made(name, mayMake, &madeOne);
         // No tile of hers yet: someone of the roll whose tile is made stands in, so that name
         // and face always belong together.
         if (!shown && !m_madeOrder.isEmpty()) {
@@ -110,7 +123,10 @@ void BatchDraw::tick()
             name = m_madeOrder.at(any(m_shuffle));
             shown = &*m_made.constFind(name);
         }
-        grid->setTile(tile, shown ? shown->rolling : grid->renderTile(QImage(), name), name);
+        // Nobody's tile is made yet (the roll's first tick): the card stays as it is rather
+        // than a hundred tiles being drawn in one tick.
+        if (shown)
+            grid->setTile(tile, shown->rolling, name);
     }
     grid->refresh();
 }

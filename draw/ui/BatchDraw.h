@@ -46,9 +46,10 @@ private:
         // The tile as the roll shows it, ready to copy.
         QImage rolling;
     };
-    // The person's tile for the roll, made now when mayMake (from her own preview); none when
-    // there is no preview of hers yet or no time left in this tick.
-    const Made* made(const QString& name, bool mayMake);
+    // The person's tile for the roll, made now when mayMake (from her own preview; madeNow,
+    // when given, is then set); none when there is no preview of hers yet or no time left in
+    // this tick.
+    const Made* made(const QString& name, bool mayMake, bool* madeNow = nullptr);
     void showWinner(int tile, const QString& name);
 
     MainScreen& m_screen;
@@ -63,6 +64,8 @@ private:
     QHash<QString, Made> m_made;
     QStringList m_madeOrder;
     QSize m_madeSize;
+    // The grid's picture size and the names' face the made tiles were drawn for.
+    QString m_madeLook;
     // The roll's look only: the winners come from the draw's own generator at the Stop.
     std::minstd_rand m_shuffle{std::random_device{}()};
 };
