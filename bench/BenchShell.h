@@ -1,11 +1,12 @@
-// The program's objects over an event folder, on the scripted platform: what the benchmarks
-// that drive the draw or the settings through the program build first.
+// The program's objects over an event folder, on the scripted platform, and the photos: what
+// the benchmarks that drive the draw or the settings through the program build first.
 #pragma once
 
 #include "app/Shell.h"
 #include "platform/Random.h"
 #include "platform/fake/FakePlatform.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -25,5 +26,10 @@ struct BenchShell
     pd::Random random;
     std::unique_ptr<pd::Shell> shell;
 };
+
+// A camera's photo of that size: gradients and detail, so that it compresses and decodes like
+// a photograph, baseline or progressive, with the small embedded preview cameras write or
+// without one.
+QByteArray cameraPhoto(QSize size, bool progressive, bool withPreview);
 
 } // namespace bench

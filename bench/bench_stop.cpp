@@ -30,28 +30,6 @@ using bench::percentile;
 using bench::print;
 
 namespace {
-// A photo-like picture: gradients and detail, so that it compresses like a photograph.
-QByteArray cameraPhoto(QSize size, bool progressive)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width()) ^ (y & 31), (y * 255 / size.height()),
-                           ((x ^ y) & 127) + 64);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    const QImage preview = image.scaled(pd::previewSizeFor(size), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation);
-    return pd::withEmbeddedPreview(bytes, pd::encodeJpeg(preview, 75));
-}
-
 double msOf(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -92,7 +70,7 @@ int main(int argc, char* argv[])
         QDir::setCurrent(cwd.path());
         QDir().mkpath(event.filePath(QStringLiteral("photo")));
         pd::writeWholeFile(event.filePath(QStringLiteral("photo/甲.jpg")),
-                           cameraPhoto(kind.size, kind.progressive));
+                           bench::cameraPhoto(kind.size, kind.progressive, true));
         pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")),
                            "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n"
                                + pd::toLocal8(pd::tierDesignName(1) + QStringLiteral("人数"))

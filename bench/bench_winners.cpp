@@ -26,29 +26,6 @@ using bench::percentile;
 using bench::print;
 
 namespace {
-// A photo-like picture: gradients and detail, so that it compresses like a photograph.
-QByteArray phonePhoto(QSize size, bool withPreview)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width()) ^ (y & 31), (y * 255 / size.height()),
-                           ((x ^ y) & 127) + 64);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.write(image);
-    if (!withPreview)
-        return bytes;
-    const QImage preview =
-        image.scaled(QSize(160, 120), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return pd::withEmbeddedPreview(bytes, pd::encodeJpeg(preview, 75));
-}
-
 double msOf(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -84,7 +61,7 @@ int main(int argc, char* argv[])
         QTemporaryDir cwd;
         QDir::setCurrent(cwd.path());
         QDir().mkpath(event.filePath(QStringLiteral("photo")));
-        const QByteArray photo = phonePhoto(size, withPreview);
+        const QByteArray photo = bench::cameraPhoto(size, false, withPreview);
         QString results;
         for (int i = 1; i <= count; ++i) {
             const QString name = QStringLiteral("员工%1").arg(i);
