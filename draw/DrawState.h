@@ -4,6 +4,7 @@
 #pragma once
 
 #include "draw/PrizeTier.h"
+#include "draw/ResultsLog.h"
 
 #include <QStringList>
 
@@ -38,7 +39,7 @@ struct DrawState
     // again after that restarts its count, as re-choosing a tier always does.
     std::array<int, kTierCount> resumedCount{};
 
-    // The latest announced winner, whom the abandon command takes back; none once taken back.
+    // An announced winner of the latest press, whom the abandon command may take back.
     struct Winner
     {
         QString name;
@@ -47,16 +48,22 @@ struct DrawState
         // countsStarted then: the winner belongs to the count that nextOrdinal still counts
         // only while no new count started (-1: a winner of an earlier run).
         int count = -1;
-        // A batch's winner: the ordinal the winner was drawn for, and the tile that shows her.
+        // The ordinal the winner was drawn for, and the tile that shows her (0 for the photo
+        // frame of a one-winner press).
         int ordinal = 0;
-        int tile = -1;
+        int tile = 0;
     };
-    std::optional<Winner> currentWinner;
-    // The latest batch's winners that still stand, in tile order: the abandon command asks
-    // which of them gives up (currentWinner is none after a batch).
-    QList<Winner> batchWinners;
-    // Batch winners taken back: the next press of their tier and count fills their tiles.
+    // The latest press's winners that still stand, in tile order (one for a one-winner press,
+    // or the last winner of the run this one goes on with); emptied as they are taken back.
+    QList<Winner> latest;
+    // The latest press drew several (a grid): the abandon command asks which winner gives up,
+    // and her tile waits for a redraw.
+    bool latestGrid = false;
+    // A grid's winners taken back: the next press of their tier and count fills their tiles.
     QList<Winner> redraws;
+    // Winners who gave their prize up (this run or the run it goes on with): a designated
+    // winner among them is not announced for that tier again, her place is drawn at random.
+    QList<Announcement> gaveUp;
 
     // Starts a new count of the chosen tier at this ordinal (1 when a tier is chosen, and at
     // start-up).

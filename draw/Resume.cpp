@@ -1,5 +1,6 @@
 #include "draw/Resume.h"
 
+#include "draw/DrawRound.h"
 #include "draw/DrawState.h"
 #include "draw/ResultsLog.h"
 #include "draw/TierStore.h"
@@ -28,7 +29,8 @@ bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers
     }
 
     // Everyone the earlier run announced (abandoned winners too, who stay out as they would
-    // have in that run) and every random pick it recorded left the pool there.
+    // have in that run) left the pool there. A pick that a designated winner replaced did not:
+    // the pick file records her, and she goes on being drawn.
     const QStringList lines = results.results().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QStringList names;
     for (const QString& text : lines) {
@@ -36,7 +38,6 @@ bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers
         if (line.kind == ResultLine::Kind::Winner)
             names.append(line.name);
     }
-    names += results.pickLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& name : std::as_const(names)) {
         if (state.takenOut.contains(name))
             continue;
@@ -57,7 +58,9 @@ bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers
 
     // The winner announced last, unless the earlier run took that one back already.
     if (!lines.isEmpty() && parseResultLine(lines.last()).kind == ResultLine::Kind::Winner)
-        state.currentWinner = DrawState::Winner{standing.last().name, standing.last().tier};
+        state.latest = {DrawState::Winner{standing.last().name, standing.last().tier}};
+    state.latestGrid = false;
+    state.gaveUp = givenUpAnnouncements(results.results());
     return true;
 }
 

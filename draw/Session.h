@@ -5,6 +5,7 @@
 #include "data/PhotoCatalogue.h"
 #include "data/PrizePictureFinder.h"
 #include "data/SettingsFile.h"
+#include "draw/DrawRound.h"
 #include "draw/DrawState.h"
 #include "media/PreviewCache.h"
 #include "draw/ResultsLog.h"
@@ -39,6 +40,8 @@ struct Session
     ResultsLog results;
     // Roll previews of the photos of the name pool, prepared off the user-interface thread.
     PreviewCache previews;
+    // The rules of a press: the phase, the Stop's decision, abandon.
+    DrawRound round{state, store, poolText, results, drawRandom};
     // Where each tier's prize picture is, also in an event folder copied from elsewhere.
     PrizePictureFinder prizePictures;
 };

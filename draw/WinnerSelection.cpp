@@ -128,16 +128,17 @@ QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers)
     return name;
 }
 
-QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
-                        DrawRandom& rng)
+QStringList drawDistinct(const QStringList& pool, int count, DrawRandom& rng,
+                         const QStringList& excluded)
 {
-    const QStringList& pool = state.pool;
     QStringList winners;
     QSet<QString> drawn;
-    // A pick of someone this batch drew already is drawn again: every entry of the people left
-    // stays equally likely, as if the drawn ones had left the pool. Once the batch has drawn
-    // most of a small pool, the people left are listed and drawn from directly, so that a pool
-    // of fewer people than the batch ends.
+    for (const QString& name : excluded)
+        drawn.insert(nameKey(name));
+    // A pick of someone this batch drew already (or of an excluded person) is drawn again:
+    // every entry of the people left stays equally likely, as if the drawn ones had left the
+    // pool. Once the batch has drawn most of a small pool, the people left are listed and
+    // drawn from directly, so that a pool of fewer people than the batch ends.
     qsizetype tries = 0;
     const qsizetype patience = 8 * qsizetype(count) + pool.size();
     while (winners.size() < count && !pool.isEmpty() && tries++ < patience) {
@@ -160,6 +161,13 @@ QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& ti
             left.removeIf([&name](const QString& member) { return sameName(member, name); });
         }
     }
+    return winners;
+}
+
+QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
+                        DrawRandom& rng)
+{
+    const QStringList winners = drawDistinct(state.pool, count, rng);
     if (!tiers.allowRepeats() && removePoolEntries(poolText, winners) > 0)
         state.takenOut += winners;
     return winners;

@@ -56,6 +56,12 @@ QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers);
 QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
                         DrawRandom& rng);
 
+// The people a press of several draws from a pool: up to count different people (a person
+// with two entries is one), every entry of the people left equally likely, none of the
+// excluded people; fewer when the pool holds fewer. The pool is not changed.
+QStringList drawDistinct(const QStringList& pool, int count, DrawRandom& rng,
+                         const QStringList& excluded = {});
+
 // Unless repeats are allowed, takes the names of state.takenOut out of a pool text that was
 // just rebuilt from the photo folder, one entry per removal.
 void keepTakenOutOfPool(const DrawState& state, QString& poolText, const TierStore& tiers);

@@ -1,7 +1,6 @@
 #include "draw/ui/BatchDraw.h"
 
 #include "draw/Session.h"
-#include "draw/WinnerSelection.h"
 #include "media/FramePictures.h"
 #include "screen/BatchGrid.h"
 #include "screen/MainScreen.h"
@@ -29,36 +28,15 @@ BatchDraw::BatchDraw(MainScreen& screen, Session& session, FramePictures& pictur
 {
 }
 
-int BatchDraw::pressSize(const QString& tierText)
-{
-    DrawState& state = m_session.state;
-    QList<DrawState::Winner>& redraws = state.redraws;
-    redraws.removeIf([&](const DrawState::Winner& w) {
-        return w.tierText != tierText || w.count != state.countsStarted;
-    });
-    if (!redraws.isEmpty())
-        return int(redraws.size());
-    const auto tier = findTierByName(m_session.store, tierText);
-    const int batch = tier ? m_session.store.batchSize(*tier) : 1;
-    return int(std::max<qint64>(1, std::min<qint64>(batch, qint64(state.tierLimit) - state.nextOrdinal)));
-}
-
-void BatchDraw::start(int count)
+void BatchDraw::start(const QList<int>& tiles, bool redraw)
 {
     MainScreen& s = m_screen;
     BatchGrid* grid = s.批量网格;
-    DrawState& state = m_session.state;
-    m_redrawing = !state.redraws.isEmpty();
-    m_tiles.clear();
-    if (m_redrawing) {
-        for (const DrawState::Winner& w : std::as_const(state.redraws))
-            m_tiles.append(w.tile);
-    } else {
-        state.batchWinners.clear();
+    m_redrawing = redraw;
+    m_tiles = tiles;
+    if (!m_redrawing) {
         grid->setGeometry(s.batchArea());
-        grid->setTileCount(count);
-        for (int i = 0; i < count; ++i)
-            m_tiles.append(i);
+        grid->setTileCount(int(tiles.size()));
     }
     grid->setSettled(false);
     grid->setNameFace(s.透明标签_恭喜->font().family(),
@@ -79,7 +57,6 @@ void BatchDraw::start(int count)
     grid->show();
     grid->raise();
     showPrizeFrameIfPicture(s);
-    m_rolling = true;
 }
 
 const BatchDraw::Made* BatchDraw::made(const QString& name, bool mayMake, bool* madeNow)
@@ -148,72 +125,26 @@ void BatchDraw::showWinner(int tile, const QString& name)
                            });
 }
 
-QString BatchDraw::stop(const std::array<QString, 3>& designated)
+void BatchDraw::showWinners(const QList<DrawRound::Drawn>& winners)
 {
-    MainScreen& s = m_screen;
-    Session& session = m_session;
-    DrawState& state = session.state;
-    BatchGrid* grid = s.批量网格;
-    m_rolling = false;
-
-    const QStringList picks = takeWinners(state, session.poolText, session.store,
-                                          int(m_tiles.size()), session.drawRandom);
-    session.results.recordPicks(picks);
-    // A pool of fewer people than the batch: the grid holds just the winners.
-    if (!m_redrawing && picks.size() < m_tiles.size()) {
-        grid->setTileCount(int(picks.size()));
-        m_tiles = m_tiles.mid(0, picks.size());
+    BatchGrid* grid = m_screen.批量网格;
+    if (!m_redrawing && winners.size() < m_tiles.size()) {
+        grid->setTileCount(int(winners.size()));
+        m_tiles = m_tiles.mid(0, winners.size());
     }
-
-    const QString tierText = s.chooserText();
     grid->setSettled(true);
-    QList<Announcement> lines;
-    QList<DrawState::Winner> winners;
-    for (qsizetype i = 0; i < picks.size(); ++i) {
-        const int ordinal =
-            m_redrawing ? state.redraws.at(i).ordinal : state.nextOrdinal + int(i);
-        QString announced = picks.at(i);
-        if (const auto slot = designatedSlotToApply(ordinal, state.tierLimit, designated)) {
-            const QString& person = designated[size_t(*slot - 1)];
-            // As for one draw: with repeats off a designated winner who already stands is not
-            // announced again.
-            if (session.store.allowRepeats() || !session.results.isStanding(person))
-                announced = person;
-        }
-        lines.append({announced, tierText});
-        winners.append({announced, tierText, state.countsStarted, ordinal, m_tiles.at(i)});
-        showWinner(m_tiles.at(i), announced);
-    }
+    for (const DrawRound::Drawn& w : winners)
+        showWinner(w.tile, w.announced);
     grid->refresh();
-
-    session.results.appendResultLines(lines);
-    if (m_redrawing) {
-        for (const DrawState::Winner& w : std::as_const(winners)) {
-            const auto at = std::find_if(state.batchWinners.begin(), state.batchWinners.end(),
-                                         [&w](const DrawState::Winner& b) { return b.tile > w.tile; });
-            state.batchWinners.insert(at, w);
-        }
-    } else {
-        state.batchWinners = winners;
-    }
-    state.redraws.clear();
-    state.currentWinner.reset();
-    state.nextOrdinal += int(picks.size());
-    if (picks.size() == 1)
-        return ResultsLog::announcementText(lines.first().name, tierText);
-    return ResultsLog::batchAnnouncementText(int(picks.size()), tierText);
 }
 
 void BatchDraw::leave()
 {
     MainScreen& s = m_screen;
-    m_rolling = false;
     if (s.批量网格->isHidden())
         return;
     s.批量网格->hide();
     s.批量网格->setTileCount(0);
-    m_session.state.batchWinners.clear();
-    m_session.state.redraws.clear();
     showPrizeFrameIfPicture(s);
 }
 

@@ -1,9 +1,11 @@
-// A tier that draws several winners a press ("每次抽取人数" above 1): the photo frame gives way to
-// a grid of tiles that roll together, and the Stop fixes the batch's winners at once, each by
-// the rules of one draw (the pool, the designated slots by ordinal, the pick file, one results
-// line each in draw order). A batch winner taken back leaves her tile empty; the next press
-// fills just that tile.
+// A tier that draws several winners a press ("每次抽取人数" above 1) on the screen: the photo
+// frame gives way to a grid of tiles that roll together, and the winners the round decided at
+// the Stop settle on their tiles. A batch winner taken back leaves her tile empty; the next
+// press rolls and fills just that tile. Who wins is the round's (draw/DrawRound); the roll's
+// faces are only its look.
 #pragma once
+
+#include "draw/DrawRound.h"
 
 #include <QHash>
 #include <QImage>
@@ -11,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <random>
 
 namespace pd {
@@ -25,17 +26,14 @@ class BatchDraw final
 public:
     BatchDraw(MainScreen& screen, Session& session, FramePictures& pictures);
 
-    // How many winners a press of the tier of this text draws now: the tiles waiting for a
-    // redraw, else the tier's batch cut to what remains of it. Redraws of another tier or an
-    // earlier count are dropped here.
-    int pressSize(const QString& tierText);
-    // Start: the grid replaces the photo frame and rolls count tiles (or the redraw tiles).
-    void start(int count);
-    bool isRolling() const { return m_rolling; }
+    // Start: the grid replaces the photo frame and rolls these tiles (a new grid of as many,
+    // or, for a redraw, the emptied tiles of the grid that stands).
+    void start(const QList<int>& tiles, bool redraw);
     // A picker tick: every rolling tile shows someone of the roll.
     void tick();
-    // Stop: fixes, announces and records the winners; returns the announcement line's text.
-    QString stop(const std::array<QString, 3>& designated);
+    // Stop: the winners settle on their tiles; a press that drew fewer than its tiles (a pool
+    // of fewer people) leaves a grid of just the winners.
+    void showWinners(const QList<DrawRound::Drawn>& winners);
     // Back to the design's one photo frame (a tier drawn one at a time).
     void leave();
 
@@ -55,7 +53,6 @@ private:
     MainScreen& m_screen;
     Session& m_session;
     FramePictures& m_pictures;
-    bool m_rolling = false;
     bool m_redrawing = false;
     // The tiles of this roll, in the order the winners fill them.
     QList<int> m_tiles;

@@ -1,9 +1,10 @@
-// The Start/Stop cycle: the checks in front of a draw, the roll driven by the picker timer,
-// the Stop that fixes, announces and records a winner, and the cool-down before the button
-// reads "开始抽奖" again. The phase lives in the button's caption and enabled state and in
-// the two timers, as the operator sees it.
+// The Start/Stop cycle on the screen: the operator's boxes in front of a draw, the roll driven
+// by the picker timer, the winners the round decided at the Stop shown and celebrated, and the
+// cool-down before the next press. The rules and the phase are the round's (draw/DrawRound);
+// the button's caption follows the phase.
 #pragma once
 
+#include "draw/DrawRound.h"
 #include "media/FramePictures.h"
 
 #include <QImage>
@@ -11,7 +12,6 @@
 #include <QRegion>
 #include <QString>
 
-#include <array>
 #include <memory>
 
 class QTimer;
@@ -27,7 +27,7 @@ class DrawCycle final : public QObject
 {
     Q_OBJECT
 public:
-    enum class Phase { Idle, Rolling, Cooling };
+    using Phase = DrawRound::Phase;
 
     // celebration may be null: then no overlay opens and nothing waits.
     DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
@@ -50,13 +50,14 @@ public:
 
     QTimer* 时钟_取随机 = nullptr;
     QTimer* 时钟_开始 = nullptr;
+    // Closes the fireworks four seconds after a Stop opened them (a press closes them sooner).
+    QTimer* celebrationTimer = nullptr;
 
 private:
-    void start();
-    void stop(const std::array<QString, 3>& designated);
-    void stopBatch(const std::array<QString, 3>& designated);
-    // The button takes no press until the cool-down ends, nor does the tier chooser.
-    void holdButtonForCoolDown();
+    void start(const QString& tierText);
+    void stop(const QString& tierText);
+    // The button's caption and state follow the round's phase.
+    void followPhase(Phase phase);
     // The winners are on screen and on disk: the sound, the fireworks (around what must stay
     // seen) and the cool-down.
     void celebrate(QRegion keepClear);
@@ -67,11 +68,8 @@ private:
     Session& m_session;
     Celebration* m_celebration = nullptr;
     QString m_lastPick;
-    int m_picksThisRoll = 0;
     FramePictures m_pictures;
     std::unique_ptr<BatchDraw> m_batch;
-    // Each overlay gets a number, so that a wait only closes the overlay it opened.
-    int m_overlayGeneration = 0;
 };
 
 } // namespace pd

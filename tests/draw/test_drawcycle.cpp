@@ -3,6 +3,7 @@
 #include "app/EnterKey.h"
 #include "app/StartUp.h"
 #include "data/Text.h"
+#include "draw/WinnerSelection.h"
 #include "draw/ui/Abandon.h"
 #include "draw/ui/TierChooser.h"
 #include "media/Celebration.h"
@@ -269,12 +270,14 @@ private slots:
         QCOMPARE(event.readFile(u8("抽奖结果.txt")),
                  toLocal8(u8("丙  ------  一等奖\r\n丁  ------  一等奖\r\n")));
         // 甲, 丙 and 丁 left the pool at Start, so only 乙 and 戊 rolled: the pick file holds
-        // them, each once, and nothing of its older, longer content.
-        QStringList picks = lines(event.readFile(u8("zj.txt")));
-        picks.sort();
-        QCOMPARE(picks, QStringList({u8("乙"), u8("戊")}));
+        // the two picks and nothing of its older, longer content. A pick that a designated
+        // winner replaced was not announced: she goes on being drawn.
+        const QStringList picks = lines(event.readFile(u8("zj.txt")));
+        QCOMPARE(picks.size(), 2);
+        for (const QString& pick : picks)
+            QVERIFY(pick == u8("乙") || pick == u8("戊"));
         QCOMPARE(event.readFile(u8("zj.txt")).size(), 8);
-        QVERIFY(shell.session().poolText.isEmpty());
+        QCOMPARE(splitPool(shell.session().poolText), QStringList({u8("乙"), u8("戊")}));
     }
 
     // Save in the middle of an event rebuilds the name pool from the photo folder: with
@@ -320,14 +323,16 @@ private slots:
 
     // Re-choosing a tier restarts its ordinals, so its designated draw comes round again:
     // with repeats off a designated winner who stands announced is not announced twice (the
-    // random pick is); once given up, the designated winner is announced again.
+    // random pick is); a designated winner who gave the prize up is not there, and her place
+    // is drawn at random.
     void designatedWinnerAnnouncedOnce_data()
     {
         QTest::addColumn<QString>("repeats");
         QTest::addColumn<bool>("abandonFirst");
         QTest::addColumn<bool>("designatedAgain");
         QTest::newRow("repeats off") << u8("假") << false << false;
-        QTest::newRow("repeats off, given up in between") << u8("假") << true << true;
+        QTest::newRow("repeats off, given up in between") << u8("假") << true << false;
+        QTest::newRow("repeats on, given up in between") << u8("真") << true << false;
         QTest::newRow("repeats on") << u8("真") << false << true;
     }
     void designatedWinnerAnnouncedOnce()
@@ -407,8 +412,9 @@ private slots:
         QVERIFY(event.sound.calls.contains(u8("stop")));
     }
 
-    // With effects on, the overlay opens after the winner and closes after its wait; a press
-    // during the wait closes it at once, and that wait then leaves the next overlay alone.
+    // With effects on, the overlay opens after the winner and closes four seconds later; the
+    // Stop returns at once. A press closes it sooner, and the next Stop's overlay gets its
+    // own four seconds.
     void celebrationOpensAndCloses()
     {
         TestEvent event;
@@ -416,35 +422,34 @@ private slots:
                                   {u8("甲"), u8("乙"), u8("丙"), u8("丁")});
         CountingCelebration fireworks;
         shell.setCelebration(&fireworks);
+        DrawCycle& cycle = shell.drawCycle();
         choose(shell, u8("一等奖"));
         drawOnce(shell);
         QCOMPARE(fireworks.opened, 1);
-        QCOMPARE(fireworks.closed, 1);
-        QCOMPARE(event.desktop.waits, QList<int>{4000});
+        QVERIFY(fireworks.open);
+        QVERIFY(event.desktop.waits.isEmpty());
+        QVERIFY(cycle.celebrationTimer->isActive());
+        QCOMPARE(cycle.celebrationTimer->interval(), 4000);
+        cycle.celebrationTimer->setInterval(20); // restarts it, shorter
+        QTRY_COMPARE(fireworks.closed, 1);
+        cycle.celebrationTimer->setInterval(4000);
 
-        // During the next wait, a press starts the third roll and stops it: the first wait
-        // must not close the overlay of the third winner.
-        shell.drawCycle().startStop();
-        int openAfterNested = -1;
-        QTimer::singleShot(0, &shell.screen(), [&] {
-            shell.drawCycle().reenableTick();
-            shell.drawCycle().startStop(); // closes the overlay, starts a roll
-            event.desktop.waitOverrideMs = 0;
-            shell.drawCycle().startStop(); // stops: opens the third overlay and waits
-            openAfterNested = fireworks.opened;
-        });
-        event.desktop.waitOverrideMs = 50;
-        shell.drawCycle().startStop();
-        QCOMPARE(openAfterNested, 3);
+        // The next Start closes the second overlay at once; the third Stop opens its own.
+        drawOnce(shell);
+        QCOMPARE(fireworks.opened, 2);
+        cycle.startStop();
+        QCOMPARE(fireworks.closed, 2);
+        cycle.startStop();
+        QCOMPARE(fireworks.opened, 3);
+        QVERIFY(fireworks.open);
+        QVERIFY(cycle.celebrationTimer->remainingTime() > 3000);
         QCOMPARE(lines(event.readFile(u8("抽奖结果.txt"))).size(), 3);
 
+        cycle.reenableTick();
         shell.session().store.setDisableEffects(true);
         choose(shell, u8("一等奖"));
-        shell.drawCycle().reenableTick();
-        const int waits = event.desktop.waits.size();
         drawOnce(shell);
         QCOMPARE(fireworks.opened, 3);
-        QCOMPARE(event.desktop.waits.size(), waits);
     }
 
     // The fireworks keep clear of who won: the announcement's text and the winner's photo
@@ -492,10 +497,10 @@ private slots:
         };
         shell.setCelebration(&fireworks);
         choose(shell, u8("一等奖"));
-        event.desktop.waitOverrideMs = 150;
         shell.drawCycle().startStop();
         shell.drawCycle().pickerTick();
         shell.drawCycle().startStop();
+        QTRY_VERIFY(phaseOfTheFirstPress.has_value());
         QCOMPARE(phaseOfTheFirstPress, std::optional(DrawCycle::Phase::Cooling));
         QTRY_COMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Idle);
     }

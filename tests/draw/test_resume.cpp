@@ -53,12 +53,13 @@ private slots:
         const QString three =
             u8("甲  ------  一等奖\r\n乙  ------  一等奖\r\n丙  ------  二等奖\r\n");
         const QStringList everyone{u8("丁"), u8("丙"), u8("乙"), u8("戊"), u8("甲")};
-        // 丁 was a random pick that a designated winner replaced: only the pick file has it.
-        QTest::newRow("go on") << three << u8("假") << true << true << 3 << QStringList{u8("戊")}
-                               << true;
+        // 丁 was a random pick that a designated winner replaced: only the pick file has it,
+        // and she goes on being drawn, as she would have in that run.
+        QTest::newRow("go on") << three << u8("假") << true << true << 3
+                               << QStringList{u8("丁"), u8("戊")} << true;
         QTest::newRow("go on, an abandon counts against its winner")
             << u8("甲  ------  一等奖\r\n乙  ------  一等奖\r\n") + kAbandon << u8("假") << true
-            << true << 1 << QStringList{u8("丙"), u8("戊")} << false;
+            << true << 1 << QStringList{u8("丁"), u8("丙"), u8("戊")} << false;
         QTest::newRow("go on, repeats allowed")
             << three << u8("真") << true << true << 3 << everyone << true;
         QTest::newRow("start afresh") << three << u8("假") << true << false << 3 << everyone

@@ -77,11 +77,11 @@ private slots:
         event.addPhotos({u8("张伟"), u8("王芳"), u8("李娜")});
         event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("A")}, {u8("特等奖人数"), u8("2")}}}});
         event.desktop.work = event.path(u8("cache"));
-        event.desktop.waitOverrideMs = 600;
         Shell& shell = event.shell();
         FireworksOverlay fireworks(&shell.screen(), event.random, event.desktop);
         shell.setCelebration(&fireworks);
         shell.start();
+        shell.drawCycle().celebrationTimer->setInterval(600);
         MainScreen& s = shell.screen();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
 

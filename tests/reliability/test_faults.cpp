@@ -295,10 +295,10 @@ private slots:
         TestEvent event;
         event.writeFile(QStringLiteral("afile"), "a file, not a folder");
         event.desktop.work = event.path(QStringLiteral("afile/work"));
-        event.desktop.waitOverrideMs = 300;
         Shell& shell = startDrawEvent(event, {QStringLiteral("甲"), QStringLiteral("乙")}, 2);
         FireworksOverlay fireworks(&shell.screen(), event.random, event.desktop);
         shell.setCelebration(&fireworks);
+        shell.drawCycle().celebrationTimer->setInterval(300);
 
         bool openDuringCelebration = false;
         shell.drawCycle().startStop();
@@ -307,9 +307,9 @@ private slots:
             openDuringCelebration = fireworks.IsOverlayOpen() && fireworks.overlayWindow() &&
                                     fireworks.overlayWindow()->isVisible();
         });
-        shell.drawCycle().startStop(); // returns when the celebration is over
-        QVERIFY(openDuringCelebration);
-        QVERIFY(!fireworks.IsOverlayOpen());
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(openDuringCelebration);
+        QTRY_VERIFY(!fireworks.IsOverlayOpen());
         QVERIFY(fireworks.lastMovie() >= 1 && fireworks.lastMovie() <= 7);
         QTRY_COMPARE(shell.drawCycle().phase(), DrawCycle::Phase::Idle);
         QCOMPARE(resultLines(event.readFile(kResults)).size(), 1);

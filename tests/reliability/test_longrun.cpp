@@ -83,7 +83,6 @@ private slots:
         TestEvent event;
         // The fireworks play for a tenth of their four seconds, so that the run ends in
         // minutes; everything else runs at its real pace.
-        event.desktop.waitOverrideMs = celebrationMs;
         SdlSound sound;
         const QStringList names = chineseNames(draws + 20, 2024);
         Shell& shell = startDrawEvent(event, names, draws);
@@ -94,6 +93,7 @@ private slots:
         // ready by then.
         QTRY_VERIFY_WITH_TIMEOUT(shell.session().previews.isIdle(), 120000);
         DrawCycle& cycle = shell.drawCycle();
+        cycle.celebrationTimer->setInterval(celebrationMs);
         // The times of the picker's ticks in the current roll.
         QList<qint64> ticks;
         QElapsedTimer clock;
@@ -117,7 +117,8 @@ private slots:
                 tickPeriods.append(double(ticks.last() - ticks.first()) / 1e6 /
                                    double(ticks.size() - 1));
             cycle.startStop();
-            QVERIFY(!fireworks.IsOverlayOpen());
+            QVERIFY(fireworks.IsOverlayOpen());
+            QTRY_VERIFY_WITH_TIMEOUT(!fireworks.IsOverlayOpen(), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(cycle.phase(), DrawCycle::Phase::Idle, 5000);
             if (draw == warmUp || draw == draws || draw % 100 == 0)
                 samples.append({draw, residentKb(), openFiles()});
