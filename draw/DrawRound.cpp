@@ -59,8 +59,9 @@ void DrawRound::planPress(const QString& tierText)
         return w.tierText != tierText || w.count != m_state.countsStarted;
     });
     // The redraws fill their tiles in tile order, whatever the order they were given up in.
-    std::sort(redraws.begin(), redraws.end(),
-              [](const DrawState::Winner& a, const DrawState::Winner& b) { return a.tile < b.tile; });
+    std::sort(
+        redraws.begin(), redraws.end(),
+        [](const DrawState::Winner& a, const DrawState::Winner& b) { return a.tile < b.tile; });
     m_press = Press{tierText, {}, false, false};
     if (!redraws.isEmpty()) {
         for (const DrawState::Winner& w : std::as_const(redraws))
@@ -113,11 +114,11 @@ QString DrawRound::designatedFor(int ordinal, const QString& tierText,
     if (!slot)
         return {};
     const QString& person = names[size_t(*slot - 1)];
-    // A designated winner who gave this prize up is not there: her place is drawn at random.
+    // A designated winner who gave a prize up is not there (that is what giving up says): her
+    // place is drawn at random, in this tier and any other.
     const bool gaveUp =
-        std::any_of(m_state.gaveUp.cbegin(), m_state.gaveUp.cend(), [&](const Announcement& a) {
-            return a.tier == tierText && sameName(a.name, person);
-        });
+        std::any_of(m_state.gaveUp.cbegin(), m_state.gaveUp.cend(),
+                    [&](const Announcement& a) { return sameName(a.name, person); });
     if (gaveUp || containsName(takenThisPress, person))
         return {};
     // With repeats off a designated winner who already stands is not announced again: the
@@ -139,7 +140,8 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
     QStringList designated;
     QStringList designatedNames;
     for (qsizetype i = 0; i < places; ++i) {
-        const int ordinal = m_press.redraw ? state.redraws.at(i).ordinal : state.nextOrdinal + int(i);
+        const int ordinal =
+            m_press.redraw ? state.redraws.at(i).ordinal : state.nextOrdinal + int(i);
         ordinals.append(ordinal);
         const QString person = designatedFor(ordinal, tierText, designatedNames);
         designated.append(person);
@@ -197,8 +199,9 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
         winners.append({d.announced, tierText, state.countsStarted, d.ordinal, d.tile});
     if (m_press.redraw) {
         for (const DrawState::Winner& w : std::as_const(winners)) {
-            const auto at = std::find_if(state.latest.begin(), state.latest.end(),
-                                         [&w](const DrawState::Winner& b) { return b.tile > w.tile; });
+            const auto at =
+                std::find_if(state.latest.begin(), state.latest.end(),
+                             [&w](const DrawState::Winner& b) { return b.tile > w.tile; });
             state.latest.insert(at, w);
         }
     } else {
@@ -277,19 +280,24 @@ QList<DesignatedConflict> designatedConflicts(const TierStore& tiers,
             const QString name = tiers.designated(tier, slot);
             if (name.isEmpty())
                 continue;
-            const auto earlier = std::find_if(seen.cbegin(), seen.cend(), [&](const Place& p) {
-                return sameName(p.name, name);
-            });
+            const auto earlier = std::find_if(
+                seen.cbegin(), seen.cend(), [&](const Place& p) { return sameName(p.name, name); });
             if (earlier != seen.cend()) {
-                conflicts.append({DesignatedConflict::Kind::TwoPlaces, name, tier, slot,
-                                  earlier->tier, earlier->slot, {}});
+                conflicts.append({DesignatedConflict::Kind::TwoPlaces,
+                                  name,
+                                  tier,
+                                  slot,
+                                  earlier->tier,
+                                  earlier->slot,
+                                  {}});
                 continue;
             }
             seen.append({name, tier, slot});
             if (tiers.allowRepeats())
                 continue;
-            const auto won = std::find_if(standing.cbegin(), standing.cend(),
-                                          [&](const Announcement& a) { return sameName(a.name, name); });
+            const auto won =
+                std::find_if(standing.cbegin(), standing.cend(),
+                             [&](const Announcement& a) { return sameName(a.name, name); });
             if (won != standing.cend())
                 conflicts.append(
                     {DesignatedConflict::Kind::AlreadyWon, name, tier, slot, 0, 0, won->tier});

@@ -113,7 +113,8 @@ private:
     // and count), else the tier's batch cut to what remains of it.
     void planPress(const QString& tierText);
     // The designated winner who takes the place of this ordinal, or empty.
-    QString designatedFor(int ordinal, const QString& tierText, const QStringList& takenThisPress) const;
+    QString designatedFor(int ordinal, const QString& tierText,
+                          const QStringList& takenThisPress) const;
 
     DrawState& m_state;
     const TierStore& m_tiers;

@@ -62,7 +62,7 @@ struct DrawState
     // A grid's winners taken back: the next press of their tier and count fills their tiles.
     QList<Winner> redraws;
     // Winners who gave their prize up (this run or the run it goes on with): a designated
-    // winner among them is not announced for that tier again, her place is drawn at random.
+    // winner among them is not there and is not announced again, her place is drawn at random.
     QList<Announcement> gaveUp;
 
     // Starts a new count of the chosen tier at this ordinal (1 when a tier is chosen, and at

@@ -1,0 +1,724 @@
+// The rules of a press where they meet: designated places and abandons, batches and repeats,
+// a crash and a resume. A table of cases for each rule, then random operator sequences run
+// against a small reference model with the invariants checked after every step.
+#include "draw/DrawRound.h"
+
+#include "data/Text.h"
+#include "draw/Resume.h"
+#include "draw/TierStore.h"
+#include "draw/WinnerSelection.h"
+#include "platform/Random.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <random>
+
+using namespace pd;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString person(int i)
+{
+    return u"P%1"_s.arg(i, 2, 10, QChar(u'0'));
+}
+
+// An event in a folder of its own: people P01.., tiers by name, count and batch; the round
+// and everything it reads, as one run of the program holds them.
+class Event
+{
+public:
+    Event(int people, quint64 seed) : m_random(seed)
+    {
+        for (int i = 1; i <= people; ++i)
+            everyone.append(person(i));
+        for (int n = 1; n <= kTierCount; ++n)
+            tiers.setName(n, QString());
+        newRun();
+    }
+
+    void addTier(int n, const QString& name, int count, int batch = 1)
+    {
+        tiers.setName(n, name);
+        tiers.setWinnerCount(n, QString::number(count));
+        tiers.setPerPress(n, batch > 1 ? QString::number(batch) : QString());
+    }
+
+    // Save rebuilds the pool from the photos: whoever this run took out stays out.
+    void rebuildPool()
+    {
+        poolText.clear();
+        for (const QString& name : std::as_const(everyone))
+            poolText += name + u"\r\n"_s;
+        keepTakenOutOfPool(state, poolText, tiers);
+    }
+
+    // The program ends without a word (a crash) and starts again on the same folder, going
+    // on with the earlier run.
+    void crashAndResume()
+    {
+        newRun();
+        FakeDialogs dialogs;
+        dialogs.messageAnswers.push_back(MessageAnswer::Ok);
+        offerToResume(*results, state, tiers, poolText, dialogs);
+    }
+
+    void choose(const QString& text)
+    {
+        const int resumed = resumedCountOf(state, tiers, text);
+        state.restartOrdinals(1 + resumed);
+        chooseTierLimit(state, tiers, text);
+    }
+
+    // One press: Start, a few ticks, Stop, the cool-down. The refusal, and what was decided.
+    DrawRound::Refusal press(const QString& text, DrawRound::Decision* decided = nullptr,
+                             int ticks = 2)
+    {
+        DrawRound::Refusal refusal = round->check(text);
+        if (refusal == DrawRound::Refusal::None)
+            refusal = round->start(text);
+        if (refusal != DrawRound::Refusal::None)
+            return refusal;
+        for (int i = 0; i < ticks; ++i)
+            round->tickPick();
+        const DrawRound::Decision decision = round->stop(text);
+        round->endCoolDown();
+        if (decided)
+            *decided = decision;
+        return refusal;
+    }
+
+    QStringList resultLines() const
+    {
+        QFile file(m_dir.filePath(u"抽奖结果.txt"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return fromLocal8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    }
+    QString resultsFileText() const
+    {
+        const QStringList lines = resultLines();
+        return lines.isEmpty() ? QString() : lines.join(u"\r\n"_s) + u"\r\n"_s;
+    }
+    QStringList pickLines() const
+    {
+        QFile file(m_dir.filePath(u"zj.txt"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return fromLocal8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    }
+    void keepPickFile()
+    {
+        QFile file(m_dir.filePath(u"zj.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QStringList everyone;
+    TierStore tiers;
+    DrawState state;
+    QString poolText;
+    std::unique_ptr<ResultsLog> results;
+    std::unique_ptr<DrawRound> round;
+
+private:
+    void newRun()
+    {
+        round.reset();
+        state = DrawState{};
+        results = std::make_unique<ResultsLog>(m_dir.path(), m_dir.filePath(u"work"_s));
+        round = std::make_unique<DrawRound>(state, tiers, poolText, *results, m_random);
+        rebuildPool();
+    }
+
+    // Thousands of events write their results durably, step by step: in memory where the
+    // system has a folder there, as the files' bytes are what is checked, not the disk.
+    QTemporaryDir m_dir{QDir(u"/dev/shm"_s).exists()
+                            ? u"/dev/shm/prizedraw-round-XXXXXX"_s
+                            : QDir::tempPath() + u"/prizedraw-round-XXXXXX"_s};
+    DrawRandom m_random;
+};
+
+QStringList announcedOf(const DrawRound::Decision& d)
+{
+    QStringList names;
+    for (const DrawRound::Drawn& w : d.winners)
+        names.append(w.announced);
+    return names;
+}
+
+} // namespace
+
+class TestDrawRound : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A designated winner who gives the prize up is not there: her place is drawn again at
+    // random, never given back to her, whether the tier draws one or ten a press and whether
+    // repeats are allowed.
+    void designatedPlaceGivenUpIsDrawnAtRandom_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<bool>("repeats");
+        QTest::newRow("one a press") << 1 << false;
+        QTest::newRow("ten a press") << 10 << false;
+        QTest::newRow("ten a press, repeats on") << 10 << true;
+    }
+    void designatedPlaceGivenUpIsDrawnAtRandom()
+    {
+        QFETCH(int, batch);
+        QFETCH(bool, repeats);
+        for (quint64 seed = 1; seed <= 20; ++seed) {
+            Event event(20, seed);
+            event.tiers.setAllowRepeats(repeats);
+            event.addTier(1, u"A"_s, 10, batch);
+            event.tiers.setDesignated(1, 1, person(1));
+            event.tiers.setDesignated(1, 2, person(2));
+            event.tiers.setDesignated(1, 3, person(3));
+            event.choose(u"A"_s);
+            DrawRound::Decision d;
+            while (event.press(u"A"_s, &d) == DrawRound::Refusal::None) {
+            }
+            QVERIFY(event.results->isStanding(person(1)));
+            // The last place's winner gives up; the next press draws it again.
+            const QList<DrawState::Winner> latest = event.round->latestWinners();
+            const auto at = std::find_if(latest.cbegin(), latest.cend(),
+                                         [](const auto& w) { return w.name == person(1); });
+            QVERIFY(at != latest.cend());
+            QVERIFY(event.round->abandon(int(at - latest.cbegin()), u"A"_s));
+            QCOMPARE(event.press(u"A"_s, &d), DrawRound::Refusal::None);
+            QCOMPARE(d.winners.size(), 1);
+            QCOMPARE(d.winners.first().ordinal, 10);
+            QVERIFY2(d.winners.first().announced != person(1),
+                     qPrintable(d.winners.first().announced));
+            QVERIFY(!d.winners.first().designated);
+            QCOMPARE(event.resultLines().last(), d.winners.first().announced + u"  ------  A"_s);
+        }
+    }
+
+    // With repeats on the designated winners are in the pool: a press of several keeps them
+    // out of its random picks, so that nobody fills two tiles of one press.
+    void designatedNeverFillsTwoTilesOfAPress()
+    {
+        for (quint64 seed = 1; seed <= 50; ++seed) {
+            Event event(5, seed);
+            event.tiers.setAllowRepeats(true);
+            event.addTier(1, u"A"_s, 5, 5);
+            event.tiers.setDesignated(1, 1, person(1));
+            event.choose(u"A"_s);
+            DrawRound::Decision d;
+            QCOMPARE(event.press(u"A"_s, &d), DrawRound::Refusal::None);
+            QStringList names = announcedOf(d);
+            QCOMPARE(names.size(), 5);
+            QCOMPARE(names.last(), person(1));
+            names.removeDuplicates();
+            QVERIFY2(names.size() == 5, qPrintable(QString::number(seed)));
+        }
+    }
+
+    // A pick that a designated winner replaced was not announced: she stays in the pool (the
+    // pick file still records her pick), in this run and in a resumed one.
+    void replacedPickGoesBackToThePool_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("one a press") << 1 << false;
+        QTest::newRow("three a press") << 3 << false;
+        QTest::newRow("one a press, then a crash") << 1 << true;
+    }
+    void replacedPickGoesBackToThePool()
+    {
+        QFETCH(int, batch);
+        QFETCH(bool, resume);
+        Event event(6, 7);
+        event.keepPickFile();
+        event.addTier(1, u"A"_s, 3, batch);
+        for (int slot = 1; slot <= 3; ++slot)
+            event.tiers.setDesignated(1, slot, person(slot));
+        event.choose(u"A"_s);
+        while (event.press(u"A"_s) == DrawRound::Refusal::None) {
+        }
+        const QStringList picks = event.pickLines();
+        QCOMPARE(picks.size(), 3);
+        if (resume)
+            event.crashAndResume();
+        event.rebuildPool();
+        for (const QString& pick : picks)
+            QVERIFY2(splitPool(event.poolText).contains(pick), qPrintable(pick));
+        // The three designated winners are the only ones out.
+        QCOMPARE(splitPool(event.poolText), QStringList({person(4), person(5), person(6)}));
+    }
+
+    // Winners of a batch who gave up are redrawn in the order of their tiles, whatever the
+    // order they gave up in, each for her own place.
+    void redrawsFollowTheTiles()
+    {
+        Event event(30, 3);
+        event.addTier(1, u"A"_s, 10, 5);
+        event.choose(u"A"_s);
+        DrawRound::Decision d;
+        QCOMPARE(event.press(u"A"_s, &d), DrawRound::Refusal::None);
+        QVERIFY(event.round->abandon(3, u"A"_s)); // tile 3
+        QVERIFY(event.round->abandon(0, u"A"_s)); // tile 0
+        QCOMPARE(event.state.nextOrdinal, 4);
+        QCOMPARE(event.press(u"A"_s, &d), DrawRound::Refusal::None);
+        QVERIFY(d.redraw);
+        QCOMPARE(d.winners.size(), 2);
+        QCOMPARE(d.winners[0].tile, 0);
+        QCOMPARE(d.winners[0].ordinal, 1);
+        QCOMPARE(d.winners[1].tile, 3);
+        QCOMPARE(d.winners[1].ordinal, 4);
+        const QStringList lines = event.resultLines();
+        QCOMPARE(lines.at(lines.size() - 2), d.winners[0].announced + u"  ------  A"_s);
+        QCOMPARE(lines.last(), d.winners[1].announced + u"  ------  A"_s);
+        // The grid stands whole again, in tile order.
+        QList<int> tiles;
+        for (const DrawState::Winner& w : event.round->latestWinners())
+            tiles.append(w.tile);
+        QCOMPARE(tiles, QList<int>({0, 1, 2, 3, 4}));
+        QCOMPARE(event.state.nextOrdinal, 6);
+    }
+
+    // A designated name that will not be announced as set is told to the operator.
+    void designatedConflicts_data()
+    {
+        QTest::addColumn<bool>("repeats");
+        QTest::addColumn<QStringList>("designated"); // tier 1 slots 1..3, tier 2 slots 1..3
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<QString>("expected"); // kind:name:tier:slot, ...
+        QTest::newRow("none") << false << QStringList{u"P01"_s, {}, {}, u"P02"_s, {}, {}}
+                              << QString() << QString();
+        QTest::newRow("two places") << false << QStringList{u"P01"_s, {}, {}, {}, u"P01"_s, {}}
+                                    << QString() << u"two:P01:2:2"_s;
+        QTest::newRow("two places with repeats on")
+            << true << QStringList{u"P01"_s, u"P01"_s, {}, {}, {}, {}} << QString()
+            << u"two:P01:1:2"_s;
+        QTest::newRow("already a winner")
+            << false << QStringList{{}, {}, u"P03"_s, {}, {}, {}} << u"P03"_s << u"won:P03:1:3"_s;
+        QTest::newRow("a winner, repeats on")
+            << true << QStringList{{}, {}, u"P03"_s, {}, {}, {}} << u"P03"_s << QString();
+    }
+    void designatedConflicts()
+    {
+        QFETCH(bool, repeats);
+        QFETCH(QStringList, designated);
+        QFETCH(QString, standing);
+        QFETCH(QString, expected);
+        Event event(5, 1);
+        event.tiers.setAllowRepeats(repeats);
+        event.addTier(1, u"A"_s, 5);
+        event.addTier(2, u"B"_s, 5);
+        for (int i = 0; i < 6; ++i)
+            event.tiers.setDesignated(1 + i / 3, 1 + i % 3, designated[i]);
+        QList<Announcement> won;
+        if (!standing.isEmpty())
+            won.append({standing, u"B"_s});
+        QStringList found;
+        for (const DesignatedConflict& c : pd::designatedConflicts(event.tiers, won))
+            found.append(
+                u"%1:%2:%3:%4"_s
+                    .arg(c.kind == DesignatedConflict::Kind::TwoPlaces ? u"two"_s : u"won"_s,
+                         c.name)
+                    .arg(c.tier)
+                    .arg(c.slot));
+        QCOMPARE(found.join(u", "_s), expected);
+    }
+
+    // Random operator sequences against a reference model of the rules; after every step the
+    // invariants hold. A failing sequence prints its seed: PRIZEDRAW_ROUND_SEED replays it,
+    // PRIZEDRAW_ROUND_SEQUENCES runs more.
+    void randomOperatorSequences();
+};
+
+namespace {
+
+// What the rules say, kept apart from the round: who stands, who gave up, each tier's count.
+struct Model
+{
+    struct Tier
+    {
+        QString name;
+        int count = 0;
+        int batch = 1;
+        std::array<QString, kDesignatedSlots> designated;
+        bool closed = false;
+        int resumed = 0;
+    };
+    struct Winner
+    {
+        QString name;
+        int tier = 0;
+        int epoch = -1;
+        int ordinal = 0;
+        int tile = 0;
+    };
+    bool repeats = false;
+    QList<Tier> tiers;
+    QStringList everyone;
+    // Winner lines in the results, in order, and whether each still stands.
+    QList<Winner> announced;
+    QList<bool> stands;
+    QList<std::pair<QString, int>> gaveUp;
+    // Everyone announced in this run or the one it goes on with (repeats off: out for good).
+    QSet<QString> out;
+    int chosen = -1; // index into tiers
+    int epoch = 0;
+    int nextOrdinal = 1;
+    int limit = 0;
+    QList<Winner> latest;
+    bool latestGrid = false;
+    QList<Winner> redraws;
+
+    bool isStanding(const QString& name) const
+    {
+        for (qsizetype i = 0; i < announced.size(); ++i) {
+            if (stands[i] && announced[i].name == name)
+                return true;
+        }
+        return false;
+    }
+    int standingIn(int tier) const
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < announced.size(); ++i)
+            n += stands[i] && announced[i].tier == tier;
+        return n;
+    }
+    QStringList designatedEverywhere() const
+    {
+        QStringList names;
+        for (const Tier& t : tiers) {
+            for (const QString& d : t.designated) {
+                if (!d.isEmpty())
+                    names.append(d);
+            }
+        }
+        return names;
+    }
+    // The people a roll of the pool may show: the photos less (repeats off) whoever is out
+    // and every designated name.
+    QStringList pool() const
+    {
+        QStringList people;
+        const QStringList designated = designatedEverywhere();
+        for (const QString& p : everyone) {
+            if (!repeats && (out.contains(p) || designated.contains(p)))
+                continue;
+            people.append(p);
+        }
+        return people;
+    }
+};
+
+} // namespace
+
+void TestDrawRound::randomOperatorSequences()
+{
+    const quint64 only = qEnvironmentVariableIntValue("PRIZEDRAW_ROUND_SEED");
+    const int sequences = qEnvironmentVariableIsSet("PRIZEDRAW_ROUND_SEQUENCES")
+                              ? qEnvironmentVariableIntValue("PRIZEDRAW_ROUND_SEQUENCES")
+                              : 800;
+    const quint64 first = only ? only : 1;
+    const quint64 last = only ? only : quint64(sequences);
+    for (quint64 seed = first; seed <= last; ++seed) {
+        std::mt19937_64 dice(seed);
+        const auto roll = [&dice](int n) { return int(dice() % quint64(n)); };
+        Model m;
+        Event event(4 + roll(12), seed * 7919);
+        m.everyone = event.everyone;
+        m.repeats = roll(4) == 0;
+        event.tiers.setAllowRepeats(m.repeats);
+        const int tierCount = 1 + roll(3);
+        for (int t = 0; t < tierCount; ++t) {
+            Model::Tier tier;
+            tier.name = QString(QChar(u'A' + t));
+            tier.count = 1 + roll(8);
+            const int batches[] = {1, 1, 2, 3, 5};
+            tier.batch = batches[roll(5)];
+            for (QString& d : tier.designated) {
+                if (roll(3) == 0)
+                    d = m.everyone.at(roll(int(m.everyone.size())));
+            }
+            event.addTier(t + 1, tier.name, tier.count, tier.batch);
+            for (int slot = 1; slot <= kDesignatedSlots; ++slot)
+                event.tiers.setDesignated(t + 1, slot, tier.designated[size_t(slot - 1)]);
+            m.tiers.append(tier);
+        }
+        event.rebuildPool();
+
+        QString failure;
+        QStringList steps;
+        const auto fail = [&](const QString& why) {
+            if (failure.isEmpty())
+                failure = why;
+        };
+        const auto checkInvariants = [&] {
+            // A run that started afresh keeps the earlier file until its first winner.
+            const QString fileText = event.resultsFileText();
+            const QString runText = event.results->results();
+            if (fileText != runText && !runText.isEmpty())
+                fail(u"the results file differs from the run's results"_s);
+            QList<Announcement> expectedStanding;
+            for (qsizetype i = 0; i < m.announced.size(); ++i) {
+                if (m.stands[i])
+                    expectedStanding.append(
+                        {m.announced[i].name, m.tiers[m.announced[i].tier].name});
+            }
+            if (standingAnnouncements(runText) != expectedStanding)
+                fail(u"the file's standing winners are not the model's"_s);
+            if (!m.repeats) {
+                QSet<QString> seen;
+                for (const Model::Winner& w : std::as_const(m.announced)) {
+                    if (seen.contains(w.name))
+                        fail(u"%1 won twice with repeats off"_s.arg(w.name));
+                    seen.insert(w.name);
+                }
+                // No pick lost: everyone is in the pool, out as a winner, or designated.
+                QStringList pool = splitPool(event.poolText);
+                const QStringList designated = m.designatedEverywhere();
+                for (const QString& p : std::as_const(m.everyone)) {
+                    if (!pool.contains(p) && !m.out.contains(p) && !designated.contains(p))
+                        fail(u"%1 is in no pool and won nothing"_s.arg(p));
+                    if (pool.contains(p) && m.out.contains(p))
+                        fail(u"winner %1 is back in the pool"_s.arg(p));
+                }
+            }
+            if (event.state.nextOrdinal != m.nextOrdinal && m.chosen >= 0)
+                fail(u"next ordinal %1, expected %2"_s.arg(event.state.nextOrdinal)
+                         .arg(m.nextOrdinal));
+        };
+        const int stepCount = 10 + roll(30);
+        for (int step = 0; step < stepCount && failure.isEmpty(); ++step) {
+            const int what = roll(100);
+            if (what < 15 || m.chosen < 0) {
+                // Choose (or choose again) a tier: its count restarts (a resumed one goes on).
+                m.chosen = roll(int(m.tiers.size()));
+                Model::Tier& t = m.tiers[m.chosen];
+                steps << u"choose %1"_s.arg(t.name);
+                event.choose(t.name);
+                ++m.epoch;
+                m.nextOrdinal = 1 + t.resumed;
+                m.limit = t.count + 1;
+                checkInvariants();
+                continue;
+            }
+            Model::Tier& t = m.tiers[m.chosen];
+            if (what < 70) {
+                steps << u"press %1"_s.arg(t.name);
+                // What the rules expect of this press.
+                DrawRound::Refusal expected = DrawRound::Refusal::None;
+                const QStringList pool = m.pool();
+                if (t.closed)
+                    expected = DrawRound::Refusal::TierClosed;
+                else if (m.nextOrdinal >= m.limit)
+                    expected = DrawRound::Refusal::DrawnInFull;
+                else if (pool.isEmpty())
+                    expected = DrawRound::Refusal::EmptyPool;
+                DrawRound::Decision d;
+                const DrawRound::Refusal refusal = event.press(t.name, &d, roll(3));
+                if (refusal != expected) {
+                    fail(u"refusal %1, expected %2"_s.arg(int(refusal)).arg(int(expected)));
+                    break;
+                }
+                if (refusal != DrawRound::Refusal::None)
+                    steps.last() += u" (refused %1)"_s.arg(int(refusal));
+                // The tier closes at the count it stands at: a resumed count past the winner
+                // count (re-choosing let more be drawn) refuses every press but never closes.
+                if (refusal == DrawRound::Refusal::DrawnInFull)
+                    t.closed = m.nextOrdinal - 1 == t.count;
+                if (refusal != DrawRound::Refusal::None) {
+                    checkInvariants();
+                    continue;
+                }
+                // The places: the tiles waiting for a redraw, in tile order, else the next
+                // ordinals, as many as the batch and the tier allow.
+                QList<Model::Winner> places;
+                m.redraws.removeIf([&](const Model::Winner& w) {
+                    return w.tier != m.chosen || w.epoch != m.epoch;
+                });
+                std::sort(m.redraws.begin(), m.redraws.end(),
+                          [](const auto& a, const auto& b) { return a.tile < b.tile; });
+                const bool redraw = !m.redraws.isEmpty();
+                if (redraw) {
+                    places = m.redraws;
+                } else {
+                    const int n = std::max(1, std::min(t.batch, m.limit - m.nextOrdinal));
+                    for (int i = 0; i < n; ++i)
+                        places.append({{}, m.chosen, m.epoch, m.nextOrdinal + i, i});
+                }
+                const bool grid = redraw || places.size() > 1;
+                QStringList designated;
+                QStringList thisPress;
+                for (const Model::Winner& p : places) {
+                    QString who;
+                    const int slot = m.limit - p.ordinal;
+                    if (slot >= 1 && slot <= kDesignatedSlots) {
+                        who = t.designated[size_t(slot - 1)];
+                        const bool gaveUp =
+                            std::any_of(m.gaveUp.cbegin(), m.gaveUp.cend(),
+                                        [&](const auto& g) { return g.first == who; });
+                        if (gaveUp || thisPress.contains(who) || (!m.repeats && m.isStanding(who)))
+                            who.clear();
+                    }
+                    designated.append(who);
+                    if (!who.isEmpty())
+                        thisPress.append(who);
+                }
+                QStringList drawable = pool;
+                if (grid)
+                    drawable.removeIf([&](const QString& p) { return thisPress.contains(p); });
+                int expectedPlaces = 0;
+                for (qsizetype i = 0; i < places.size(); ++i) {
+                    if (i < (grid ? drawable.size() : 1) || !designated[i].isEmpty())
+                        expectedPlaces = int(i + 1);
+                    else
+                        break;
+                }
+                if (d.winners.size() != expectedPlaces || d.grid != grid || d.redraw != redraw) {
+                    fail(u"%1 places (grid %2), expected %3 (grid %4)"_s.arg(d.winners.size())
+                             .arg(d.grid)
+                             .arg(expectedPlaces)
+                             .arg(grid));
+                    break;
+                }
+                QSet<QString> inPress;
+                for (qsizetype i = 0; i < d.winners.size(); ++i) {
+                    const DrawRound::Drawn& w = d.winners[i];
+                    // Re-choosing a tier restarts its count (a resumed tier goes on with its
+                    // own), so a count is what must not overflow.
+                    if (w.ordinal > t.count)
+                        fail(u"ordinal %1 past the count of %2"_s.arg(w.ordinal).arg(t.name));
+                    if (w.ordinal != places[i].ordinal || w.tile != places[i].tile)
+                        fail(u"place %1: ordinal %2 tile %3, expected %4 %5"_s.arg(i)
+                                 .arg(w.ordinal)
+                                 .arg(w.tile)
+                                 .arg(places[i].ordinal)
+                                 .arg(places[i].tile));
+                    if (!w.pick.isEmpty() && !(grid ? drawable : pool).contains(w.pick))
+                        fail(u"pick %1 is not in the pool"_s.arg(w.pick));
+                    const QString want = designated[i].isEmpty() ? w.pick : designated[i];
+                    if (w.announced != want)
+                        fail(u"announced %1 at ordinal %2, expected %3"_s.arg(w.announced)
+                                 .arg(w.ordinal)
+                                 .arg(want));
+                    if (inPress.contains(w.announced))
+                        fail(u"%1 twice in one press"_s.arg(w.announced));
+                    inPress.insert(w.announced);
+                }
+                QStringList drawnNames;
+                for (const DrawRound::Drawn& w : std::as_const(d.winners))
+                    drawnNames << u"%1@%2"_s.arg(w.announced).arg(w.ordinal);
+                steps.last() += u" (%1)"_s.arg(drawnNames.join(u' '));
+                QList<Model::Winner> winners;
+                for (qsizetype i = 0; i < d.winners.size(); ++i) {
+                    Model::Winner w = places[i];
+                    w.name = d.winners[i].announced;
+                    winners.append(w);
+                    m.announced.append(w);
+                    m.stands.append(true);
+                    m.out.insert(w.name);
+                }
+                if (redraw) {
+                    for (const Model::Winner& w : std::as_const(winners)) {
+                        const auto at =
+                            std::find_if(m.latest.begin(), m.latest.end(),
+                                         [&](const auto& b) { return b.tile > w.tile; });
+                        m.latest.insert(at, w);
+                    }
+                } else {
+                    m.latest = winners;
+                }
+                m.latestGrid = grid;
+                m.redraws.clear();
+                m.nextOrdinal += int(winners.size());
+                t.resumed = 0;
+            } else if (what < 82) {
+                if (m.latest.isEmpty()) {
+                    checkInvariants();
+                    continue;
+                }
+                const int index = roll(int(m.latest.size()));
+                const Model::Winner w = m.latest.takeAt(index);
+                steps << u"abandon %1"_s.arg(w.name);
+                const auto taken = event.round->abandon(index, t.name);
+                if (!taken || taken->name != w.name) {
+                    fail(u"abandon took %1, expected %2"_s.arg(taken ? taken->name : u"none"_s,
+                                                               w.name));
+                    break;
+                }
+                for (qsizetype i = m.announced.size() - 1; i >= 0; --i) {
+                    if (m.stands[i] && m.announced[i].name == w.name &&
+                        m.announced[i].tier == w.tier) {
+                        m.stands[i] = false;
+                        break;
+                    }
+                }
+                m.gaveUp.append({w.name, w.tier});
+                Model::Tier& wt = m.tiers[w.tier];
+                if (w.epoch == m.epoch && w.tier == m.chosen) {
+                    m.nextOrdinal -= 1;
+                    wt.closed = false;
+                } else {
+                    if (wt.resumed > 0)
+                        wt.resumed -= 1;
+                    wt.closed = false;
+                }
+                if (m.latestGrid)
+                    m.redraws.append(w);
+            } else if (what < 92) {
+                steps << u"save"_s;
+                event.rebuildPool();
+            } else {
+                steps << u"crash and resume"_s;
+                event.crashAndResume();
+                // Nobody standing: nothing to go on with, the next run starts afresh.
+                if (!m.stands.contains(true)) {
+                    m.announced.clear();
+                    m.stands.clear();
+                    m.gaveUp.clear();
+                    m.out.clear();
+                }
+                m.chosen = -1;
+                m.epoch += 1;
+                m.redraws.clear();
+                m.latest.clear();
+                m.latestGrid = false;
+                const QStringList lines = event.resultLines();
+                for (qsizetype ti = 0; ti < m.tiers.size(); ++ti) {
+                    m.tiers[ti].resumed = m.standingIn(int(ti));
+                    m.tiers[ti].closed = m.tiers[ti].resumed >= m.tiers[ti].count;
+                }
+                if (!lines.isEmpty() &&
+                    parseResultLine(lines.last()).kind == ResultLine::Kind::Winner) {
+                    for (qsizetype i = m.announced.size() - 1; i >= 0; --i) {
+                        if (m.stands[i]) {
+                            Model::Winner w = m.announced[i];
+                            w.epoch = -1;
+                            w.ordinal = 0;
+                            w.tile = 0;
+                            m.latest = {w};
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!failure.isEmpty())
+                break;
+
+            checkInvariants();
+        }
+        if (!failure.isEmpty()) {
+            qWarning("seed %llu (PRIZEDRAW_ROUND_SEED=%llu replays it): %s\n  steps: %s", seed,
+                     seed, qPrintable(failure), qPrintable(steps.join(u"; "_s)));
+            QFAIL("a sequence broke the rules");
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDrawRound)
+#include "test_drawround.moc"
