@@ -1,7 +1,7 @@
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
-#include "data/Roster.h"
+#include "data/XlsxReader.h"
 #include "data/Text.h"
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
