@@ -241,9 +241,8 @@ private slots:
         const QStringList messages = out.filter(QStringLiteral("message\t"));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(kCannotWrite));
-        // Told at start, before the first winner.
         const QString copy = ResultsLog(folder, work.path()).fallbackPath();
-        QVERIFY(messages[0].contains(QStringLiteral("将另存到")));
+        QVERIFY(messages[0].contains(QStringLiteral("已另存到")));
         QVERIFY(messages[0].contains(copy));
         const QStringList copied = resultLines(readWholeFile(copy));
         QCOMPARE(copied.size(), 2);
