@@ -223,17 +223,16 @@ void Shell::start()
     m_screen->超级按钮->setFocus();
 
     auto* watcher = new QFileSystemWatcher({m_runLock->path()}, m_screen.get());
-    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, m_screen.get(),
-                     [this, watcher] {
-                         // Deleted or replaced: taken again at once rather than at the next
-                         // winner, and watched again (a deleted file leaves the watch list).
-                         if (!m_runLock->holdsItsFile()) {
-                             m_runLock->keep();
-                             watcher->addPath(m_runLock->path());
-                             return;
-                         }
-                         comeForward();
-                     });
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, m_screen.get(), [this, watcher] {
+        // Deleted or replaced: taken again at once rather than at the next winner, and
+        // watched again (a deleted file leaves the watch list).
+        if (!m_runLock->holdsItsFile()) {
+            m_runLock->keep();
+            watcher->addPath(m_runLock->path());
+            return;
+        }
+        comeForward();
+    });
 }
 
 void Shell::comeForward()

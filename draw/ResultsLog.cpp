@@ -1,8 +1,8 @@
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
-#include "data/XlsxReader.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
 #include "draw/ResultsWorkbook.h"
 #include "platform/Platform.h"
 
@@ -338,8 +338,7 @@ QString ResultsLog::continuePreviousRun()
     }
     // The earlier run's lines keep the times its workbook gave them.
     bool level = false;
-    m_lineTimes =
-        earlierTimes(QFileInfo(source).dir().filePath(kWorkbookName), m_results, &level);
+    m_lineTimes = earlierTimes(QFileInfo(source).dir().filePath(kWorkbookName), m_results, &level);
     if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath())) {
         m_pickLog = fromLocal8(picks->bytes);
         if (!m_pickLog.isEmpty() && !m_pickLog.endsWith(kLineEnd))
@@ -348,8 +347,7 @@ QString ResultsLog::continuePreviousRun()
     // The files are brought level now rather than at the next winner: a workbook a batch
     // behind, a damaged line left unended, or the lines only the work folder's copy holds
     // would otherwise be what the operator finds when the run ends without another winner.
-    if (holdsLines(bytes) &&
-        (!level || toLocal8(m_results) != bytes || source != resultsPath()))
+    if (holdsLines(bytes) && (!level || toLocal8(m_results) != bytes || source != resultsPath()))
         writeResults();
     return damaged;
 }

@@ -1,8 +1,8 @@
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
-#include "data/XlsxReader.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
@@ -574,7 +574,8 @@ private slots:
         setReadOnly(log.resultsPath(), true);
         QVERIFY(!log.eventFolderTakesResults());
         log.appendResultLine(u"张三"_s, u"一等奖"_s);
-        QCOMPARE(pd::readWholeFile(log.fallbackPath()), pd::toLocal8(u"张三  ------  一等奖\r\n"_s));
+        QCOMPARE(pd::readWholeFile(log.fallbackPath()),
+                 pd::toLocal8(u"张三  ------  一等奖\r\n"_s));
         const QStringList kept =
             QDir(log.fallbackFolder()).entryList({u"抽奖结果-*.txt"_s}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -633,8 +634,7 @@ private slots:
                 pd::workbookColumn(pd::readWholeFile(earlier.workbookPath()), u"时间").value();
         }
         pd::ResultsLog log(run.path(), QString());
-        makeFile(log.resultsPath(),
-                 pd::readWholeFile(log.resultsPath()) + pd::toLocal8(lost));
+        makeFile(log.resultsPath(), pd::readWholeFile(log.resultsPath()) + pd::toLocal8(lost));
         log.continuePreviousRun();
 
         const QByteArray workbook = pd::readWholeFile(log.workbookPath());

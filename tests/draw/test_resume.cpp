@@ -160,9 +160,9 @@ private slots:
         QFETCH(bool, stillRefuses);
         TestEvent event;
         event.addPhotos({u8("甲"), u8("乙"), u8("丙"), u8("丁"), u8("戊")});
-        event.writeSettings({{u8("zbt"),
-                              {{tierDesignName(1), u8("A")},
-                               {tierDesignName(1) + u8("人数"), u8("4")}}}});
+        event.writeSettings(
+            {{u8("zbt"),
+              {{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("4")}}}});
         const QString two = u8("甲  ------  A\r\n乙  ------  A\r\n");
         const QString four = two + u8("丙  ------  A\r\n丁  ------  A\r\n");
         event.writeFile(u8("抽奖结果.txt"), toLocal8(two));
@@ -180,9 +180,9 @@ private slots:
         Session& session = shell.session();
 
         // Start-up tells where the results go before the question.
-        const QStringList expected =
-            stillRefuses ? QStringList{QDir::toNativeSeparators(copy), question(4)}
-                         : QStringList{question(4)};
+        const QStringList expected = stillRefuses
+                                         ? QStringList{QDir::toNativeSeparators(copy), question(4)}
+                                         : QStringList{question(4)};
         QCOMPARE(event.dialogs.messages.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i)
             QVERIFY2(event.dialogs.messages[i].text.contains(expected[i]),
