@@ -191,11 +191,16 @@ void Shell::start()
     Session& session = *m_session;
     const QString folder = session.desktop.programFolder();
     // Before anything is read or written: a second copy must not touch the folder.
-    if (m_runLock->take() == RunLock::Outcome::HeldByAnother) {
+    RunLock::Outcome locked = m_runLock->take();
+    // A folder that refuses files (a read-only stick) holds no lock: it stands beside the
+    // results in the work folder, so that a second copy is turned away and a crash is told.
+    if (locked == RunLock::Outcome::Unavailable && !session.results.eventFolderTakesResults())
+        locked = m_runLock->takeIn(session.results.fallbackFolder());
+    if (locked == RunLock::Outcome::HeldByAnother) {
         session.dialogs.message(
             QStringLiteral("抽奖程序已经在这个文件夹中运行。\r\n请使用已经打开的抽奖窗口。"),
             QStringLiteral("提示"));
-        RunLock::callHolder(folder);
+        RunLock::callHolder(m_runLock->folder());
         session.desktop.exitProcess(0);
         return;
     }
@@ -203,6 +208,11 @@ void Shell::start()
     removeUnfinishedWrites(folder);
     m_startUp->chooseRememberedScreen();
     m_startUp->startUp();
+    m_startUp->tellWhereResultsGo();
+    // A lock file deleted by hand while the program runs would let a second copy write the
+    // same results: each write makes sure the lock is still this copy's.
+    RunLock* lock = m_runLock.get();
+    session.results.setBeforeWrite([lock] { lock->keep(); });
     // Once per program run, after the company title's box, and only after a run that did not
     // end through the exit confirmation; a Save's start-up never asks.
     if (m_runLock->lastRunCrashed())
@@ -213,8 +223,16 @@ void Shell::start()
     m_screen->超级按钮->setFocus();
 
     auto* watcher = new QFileSystemWatcher({m_runLock->path()}, m_screen.get());
-    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, m_screen.get(),
-                     [this] { comeForward(); });
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, m_screen.get(), [this, watcher] {
+        // Deleted or replaced: taken again at once rather than at the next winner, and
+        // watched again (a deleted file leaves the watch list).
+        if (!m_runLock->holdsItsFile()) {
+            m_runLock->keep();
+            watcher->addPath(m_runLock->path());
+            return;
+        }
+        comeForward();
+    });
 }
 
 void Shell::comeForward()

@@ -106,6 +106,8 @@ public:
     Outcome take(const QByteArray& path, bool* existed);
     // Removes the file, then lets the lock go.
     void removeAndRelease(const QByteArray& path);
+    // Whether the file at path is the one this lock holds (not deleted, not replaced).
+    bool holdsFileAt(const QByteArray& path) const;
     ~FileLock();
 
 private:

@@ -295,6 +295,19 @@ void FileLock::removeAndRelease(const QByteArray& path)
     ::close(int(std::exchange(m_handle, -1)));
 }
 
+bool FileLock::holdsFileAt(const QByteArray& path) const
+{
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    return m_handle >= 0 && ::fstat(int(m_handle), &held) == 0 &&
+           ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 FileLock::~FileLock()
 {
     if (m_handle >= 0)

@@ -345,6 +345,25 @@ void FileLock::removeAndRelease(const QByteArray& path)
     ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(m_handle, -1)));
 }
 
+bool FileLock::holdsFileAt(const QByteArray& path) const
+{
+    if (m_handle == -1)
+        return false;
+    const Handle named(::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named.valid())
+        return false;
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    // When either cannot be told, the lock is taken to hold: a second lock on the same
+    // file would only fail.
+    if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(m_handle), &a) ||
+        !::GetFileInformationByHandle(named.get(), &b))
+        return true;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 FileLock::~FileLock()
 {
     if (m_handle != -1)

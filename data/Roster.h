@@ -59,12 +59,6 @@ struct RosterReading
 // resolved.
 Roster rosterOfBytes(QByteArrayView bytes, RosterFormat format, const RosterReading& reading = {});
 
-// The texts of one column of a workbook's first sheet, the one whose first row reads header:
-// one text per row below it, in the rows' order (empty where a row has none). Nothing when the
-// bytes are not a readable workbook or no column has that header. How the results workbook
-// written by this program is read back.
-std::optional<QStringList> workbookColumn(QByteArrayView bytes, QStringView header);
-
 // Reads a roster file of any of the three kinds.
 Roster readRoster(const QString& path, const RosterReading& reading = {});
 

@@ -1,5 +1,7 @@
 #include "data/RunLock.h"
 
+#include <QDir>
+
 namespace pd {
 
 namespace {
@@ -16,7 +18,7 @@ QString RunLock::path() const
 RunLock::Outcome RunLock::take()
 {
     bool existed = false;
-    switch (m_lock.take(native::rawPath(path()), &existed)) {
+    switch (m_lock->take(native::rawPath(path()), &existed)) {
     case native::FileLock::Outcome::Taken:
         m_taken = true;
         m_lastRunCrashed = existed;
@@ -29,10 +31,43 @@ RunLock::Outcome RunLock::take()
     return Outcome::Unavailable;
 }
 
+RunLock::Outcome RunLock::takeIn(QString folder)
+{
+    m_folder = std::move(folder);
+    QDir().mkpath(m_folder);
+    return take();
+}
+
+bool RunLock::holdsItsFile() const
+{
+    return m_taken && m_lock->holdsFileAt(native::rawPath(path()));
+}
+
+RunLock::Outcome RunLock::keep()
+{
+    if (!m_taken)
+        return Outcome::Unavailable;
+    if (holdsItsFile())
+        return Outcome::Taken;
+    // The old lock goes only once the new one is held.
+    auto fresh = std::make_unique<native::FileLock>();
+    bool existed = false;
+    switch (fresh->take(native::rawPath(path()), &existed)) {
+    case native::FileLock::Outcome::Taken:
+        m_lock = std::move(fresh);
+        return Outcome::Taken;
+    case native::FileLock::Outcome::HeldByAnother:
+        return Outcome::HeldByAnother;
+    case native::FileLock::Outcome::Unavailable:
+        break;
+    }
+    return Outcome::Unavailable;
+}
+
 void RunLock::endCleanly()
 {
     if (m_taken)
-        m_lock.removeAndRelease(native::rawPath(path()));
+        m_lock->removeAndRelease(native::rawPath(path()));
     m_taken = false;
 }
 

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace pd {
 
 class RunLock final
@@ -29,6 +31,14 @@ public:
     RunLock& operator=(const RunLock&) = delete;
 
     Outcome take();
+    // The folder refuses the file: the lock stands in this folder instead (where the results
+    // go then), so that a second copy is still turned away and a crash still told.
+    Outcome takeIn(QString folder);
+    // The file was deleted or replaced while this copy runs: it is made and locked again, or a
+    // second copy started now would run beside this one. Taken when the lock is held (again).
+    Outcome keep();
+    // Whether the file at path() is the one this copy holds locked.
+    bool holdsItsFile() const;
     // Whether the run before did not end through the exit confirmation; also true when the
     // lock could not be taken (nothing tells otherwise).
     bool lastRunCrashed() const { return m_lastRunCrashed; }
@@ -36,13 +46,14 @@ public:
     void endCleanly();
 
     QString path() const;
+    QString folder() const { return m_folder; }
     // Asks the copy that holds the lock to come to the front: it watches its file, and the
     // file's time changes.
     static void callHolder(const QString& folder);
 
 private:
     QString m_folder;
-    native::FileLock m_lock;
+    std::unique_ptr<native::FileLock> m_lock = std::make_unique<native::FileLock>();
     bool m_taken = false;
     bool m_lastRunCrashed = true;
 };

@@ -1,14 +1,17 @@
 #include "draw/ResultsLog.h"
 
 #include "data/FileIo.h"
-#include "data/Roster.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
 #include "draw/ResultsWorkbook.h"
 #include "platform/Platform.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -47,7 +50,9 @@ ResultLine parseResultLine(QStringView line)
                                trimmed.size() - kNamedAbandonStart.size() - kNamedAbandonEnd.size())
                     .toString()};
     const qsizetype separator = line.lastIndexOf(kResultSeparator);
-    if (separator < 0)
+    // No tier after the separator: the program never writes such a line (a draw needs a
+    // tier), a power cut that ended the file there does. It names no winner.
+    if (separator < 0 || line.sliced(separator + kResultSeparator.size()).trimmed().isEmpty())
         return {ResultLine::Kind::Other, line.toString(), {}, {}};
     return {ResultLine::Kind::Winner, line.first(separator).toString(),
             line.sliced(separator + kResultSeparator.size()).toString(), {}};
@@ -138,9 +143,49 @@ QString ResultsLog::pickFilePath() const
     return m_runDir + u'/' + kPickName;
 }
 
+QString ResultsLog::fallbackFolder() const
+{
+    if (m_workFolder.isEmpty())
+        return {};
+    const QFileInfo event(m_runDir);
+    const QString path =
+        event.canonicalFilePath().isEmpty() ? event.absoluteFilePath() : event.canonicalFilePath();
+    // The event folder's name tells the operator whose results these are; the hash of its
+    // path keeps apart two event folders of the same name (a copy on a stick and on the disk).
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString name = event.fileName().isEmpty() ? QStringLiteral("event") : event.fileName();
+    return m_workFolder + QStringLiteral("/results/") + name + u'-' + hash;
+}
+
 QString ResultsLog::fallbackPath() const
 {
-    return m_workFolder.isEmpty() ? QString() : m_workFolder + u'/' + kResultsName;
+    const QString folder = fallbackFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + kResultsName;
+}
+
+bool ResultsLog::eventFolderTakesResults() const
+{
+    if (isMarkedReadOnly(resultsPath()))
+        return false;
+    // A new file of the size of a long event's results, as every write makes one: a read-only
+    // folder or stick refuses it, and so does a disk that would refuse the first winners.
+    const QByteArray room(64 * 1024, ' ');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QString probe =
+            m_runDir + QStringLiteral("/.prizedraw-probe-%1")
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        switch (createNewFile(probe, room, QDateTime::currentMSecsSinceEpoch() * 1'000'000)) {
+        case NewFile::Created:
+            QFile::remove(probe);
+            return true;
+        case NewFile::Exists:
+            continue;
+        case NewFile::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 void ResultsLog::recordPicks(const QStringList& names)
@@ -187,10 +232,32 @@ bool ResultsLog::isStanding(const QString& name) const
     return false;
 }
 
+// A run writes all its lines at every write, to the event folder or, when that refuses, to the
+// work folder's copy. So the file it wrote last holds every line of the run and the other holds
+// an earlier state of the same run (its first lines) or another run's record. Of two different
+// records the one written later is the run's that did not end: the question and the pool would
+// otherwise miss the winners written to the copy and let them win again.
+std::optional<FileSnapshot> ResultsLog::earlierResults(QString* file) const
+{
+    std::optional<FileSnapshot> event = readRegularFile(resultsPath());
+    std::optional<FileSnapshot> copy =
+        fallbackPath().isEmpty() ? std::nullopt : readRegularFile(fallbackPath());
+    const bool eventHolds = event && holdsLines(event->bytes);
+    const bool copyHolds = copy && holdsLines(copy->bytes);
+    const bool takeCopy =
+        copyHolds &&
+        (!eventHolds ||
+         (copy->bytes.size() > event->bytes.size() && copy->bytes.startsWith(event->bytes)) ||
+         (!event->bytes.startsWith(copy->bytes) && copy->modifiedNs > event->modifiedNs));
+    *file = takeCopy ? fallbackPath() : resultsPath();
+    return takeCopy ? copy : event;
+}
+
 QString ResultsLog::previousResults() const
 {
-    const std::optional<FileSnapshot> file = readRegularFile(resultsPath());
-    return file ? fromLocal8(file->bytes) : QString();
+    QString file;
+    const std::optional<FileSnapshot> earlier = earlierResults(&file);
+    return earlier ? fromLocal8(earlier->bytes) : QString();
 }
 
 namespace {
@@ -204,26 +271,42 @@ QDateTime dateTimeOfSerial(double serial)
     return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0).addMSecs(int(ms)));
 }
 
-// The times the workbook beside an earlier run's results gave its lines, where its rows are
-// those lines one for one (the same names in the same order); none otherwise.
-QList<QDateTime> earlierTimes(const QString& workbookPath, const QString& results)
+// The times the workbook beside an earlier run's results gave its lines, one per line end of
+// results (invalid where unknown). After a crash the workbook can be a batch behind the text
+// (the text is written first) or hold other rows: rows are matched in order by name, so that
+// every row the workbook still has keeps its time. level tells whether the rows are the lines
+// one for one.
+QList<QDateTime> earlierTimes(const QString& workbookPath, const QString& results, bool* level)
 {
+    const QStringList lines = results.split(kLineEnd);
+    QList<QDateTime> lineTimes(lines.size() - 1);
+    *level = false;
     const std::optional<FileSnapshot> workbook = readRegularFile(workbookPath);
     if (!workbook)
-        return {};
+        return lineTimes;
     const std::optional<QStringList> names = workbookColumn(workbook->bytes, u"姓名");
     const std::optional<QStringList> times = workbookColumn(workbook->bytes, u"时间");
+    if (!names || !times || names->size() != times->size())
+        return lineTimes;
     const QList<ResultRow> rows = resultRowsOf(results, {});
-    if (!names || !times || names->size() != rows.size() || times->size() != rows.size())
-        return {};
-    QList<QDateTime> lineTimes;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i].name != names->at(i))
-            return {};
+    bool oneForOne = names->size() == rows.size();
+    qsizetype row = 0;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < lineTimes.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const qsizetype match = names->indexOf(rows[row].name, next);
+        oneForOne = oneForOne && match == row;
+        ++row;
+        if (match < 0)
+            continue;
+        next = match + 1;
         bool ok = false;
-        const double serial = times->at(i).toDouble(&ok);
-        lineTimes.append(ok ? dateTimeOfSerial(serial) : QDateTime());
+        const double serial = times->at(match).toDouble(&ok);
+        if (ok)
+            lineTimes[i] = dateTimeOfSerial(serial);
     }
+    *level = oneForOne;
     return lineTimes;
 }
 
@@ -231,52 +314,69 @@ QList<QDateTime> earlierTimes(const QString& workbookPath, const QString& result
 
 QString ResultsLog::continuePreviousRun()
 {
-    m_results = previousResults();
+    QString source;
+    const std::optional<FileSnapshot> earlier = earlierResults(&source);
+    const QByteArray bytes = earlier ? earlier->bytes : QByteArray();
+    m_results = fromLocal8(bytes);
     m_continuing = true;
     QString damaged;
-    if (!m_results.isEmpty() && !m_results.endsWith(kLineEnd)) {
+    // The line end is looked for in the bytes: a power cut inside a character leaves its first
+    // byte, which reads as nothing, and the text would seem to end whole.
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n")) {
+        QByteArray whole = bytes;
         // A lone CR or LF at the end is a line end that lost its other half.
-        while (m_results.endsWith(u'\r') || m_results.endsWith(u'\n'))
-            m_results.chop(1);
-        damaged = m_results.sliced(m_results.lastIndexOf(kLineEnd) + 1).trimmed();
-        m_results += kLineEnd;
+        while (whole.endsWith('\r') || whole.endsWith('\n'))
+            whole.chop(1);
+        const qsizetype start = whole.lastIndexOf('\n') + 1;
+        const QByteArray lastBytes = whole.sliced(start);
+        QString last = fromLocal8(lastBytes);
+        // The line shows where a character was lost.
+        if (toLocal8(last) != lastBytes && !last.endsWith(QChar::ReplacementCharacter))
+            last += QChar::ReplacementCharacter;
+        m_results = fromLocal8(whole.first(start)) + last + kLineEnd;
+        damaged = last.trimmed();
     }
     // The earlier run's lines keep the times its workbook gave them.
-    m_lineTimes = earlierTimes(workbookPath(), m_results);
-    if (m_lineTimes.size() != m_results.count(kLineEnd))
-        m_lineTimes = QList<QDateTime>(m_results.count(kLineEnd));
+    bool level = false;
+    m_lineTimes = earlierTimes(QFileInfo(source).dir().filePath(kWorkbookName), m_results, &level);
     if (const std::optional<FileSnapshot> picks = readRegularFile(pickFilePath())) {
         m_pickLog = fromLocal8(picks->bytes);
         if (!m_pickLog.isEmpty() && !m_pickLog.endsWith(kLineEnd))
             m_pickLog += kLineEnd;
     }
+    // The files are brought level now rather than at the next winner: a workbook a batch
+    // behind, a damaged line left unended, or the lines only the work folder's copy holds
+    // would otherwise be what the operator finds when the run ends without another winner.
+    if (holdsLines(bytes) && (!level || toLocal8(m_results) != bytes || source != resultsPath()))
+        writeResults();
     return damaged;
 }
 
 // The first rewrite of a run replaces what an earlier run left: those lines are kept first
 // beside the file, under a name of their own that no later run overwrites.
-bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
+bool ResultsLog::keepEarlierResults(const QString& file, QByteArrayView replacement, bool& safe)
 {
-    if (m_earlierResultsSafe)
+    if (safe)
         return true;
-    const std::optional<FileSnapshot> earlier = readRegularFile(resultsPath());
+    const std::optional<FileSnapshot> earlier = readRegularFile(file);
     // Only a continued run may grow the earlier file in place: a fresh run whose first winner
     // happens to be the earlier run's first would otherwise swallow that run's record.
     if (!earlier || !holdsLines(earlier->bytes) ||
         (m_continuing && replacement.startsWith(earlier->bytes))) {
-        m_earlierResultsSafe = true;
+        safe = true;
         return true;
     }
     const QString stamp = QDateTime::fromMSecsSinceEpoch(earlier->modifiedNs / 1'000'000)
                               .toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString stem = m_runDir + QStringLiteral("/抽奖结果-") + stamp;
+    const QString folder = QFileInfo(file).path();
+    const QString stem = folder + QStringLiteral("/抽奖结果-") + stamp;
     for (int n = 1; n < 1000; ++n) {
         const QString copy =
             stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".txt");
         switch (createNewFile(copy, earlier->bytes, earlier->modifiedNs)) {
         case NewFile::Created:
-            m_earlierResultsSafe = true;
-            keepEarlierWorkbook(copy);
+            safe = true;
+            keepEarlierWorkbook(folder + u'/' + kWorkbookName, copy);
             return true;
         case NewFile::Exists:
             continue;
@@ -289,9 +389,9 @@ bool ResultsLog::keepEarlierResults(QByteArrayView replacement)
 
 // The workbook the earlier run left goes beside its text, under the same name: the first
 // rewrite of this run would replace its rows and their times.
-void ResultsLog::keepEarlierWorkbook(const QString& keptText)
+void ResultsLog::keepEarlierWorkbook(const QString& workbookFile, const QString& keptText)
 {
-    const std::optional<FileSnapshot> workbook = readRegularFile(workbookPath());
+    const std::optional<FileSnapshot> workbook = readRegularFile(workbookFile);
     if (!workbook || workbook->bytes.isEmpty())
         return;
     QString copy = keptText;
@@ -301,9 +401,12 @@ void ResultsLog::keepEarlierWorkbook(const QString& keptText)
 
 void ResultsLog::writeResults()
 {
+    if (m_beforeWrite)
+        m_beforeWrite();
     const QByteArray bytes = toLocal8(m_results);
     // Until the earlier results are kept, they are not replaced: this run's go to the copy.
-    if (keepEarlierResults(bytes) && writeWholeFile(resultsPath(), bytes)) {
+    if (keepEarlierResults(resultsPath(), bytes, m_earlierResultsSafe) &&
+        writeWholeFile(resultsPath(), bytes)) {
         m_latestInFallback = false;
         writeWorkbook(resultsPath(), true);
         return;
@@ -311,8 +414,10 @@ void ResultsLog::writeResults()
     // The event folder refuses the results (a read-only file or folder, a full disk): keep
     // them where the operator can still find them rather than lose the draw's record.
     const QString copy = fallbackPath();
-    const bool copied =
-        !copy.isEmpty() && QDir().mkpath(m_workFolder) && writeWholeFile(copy, bytes);
+    // The copy an earlier run left there is kept beside it as the event folder's file is.
+    const bool copied = !copy.isEmpty() && QDir().mkpath(fallbackFolder()) &&
+                        keepEarlierResults(copy, bytes, m_earlierFallbackSafe) &&
+                        writeWholeFile(copy, bytes);
     m_latestInFallback = copied;
     // The operator is about to hear that the event folder refuses the results: a second box
     // about the workbook would tell nothing new.

@@ -4,10 +4,15 @@
 // run; files are GB18030 with CR LF.
 #pragma once
 
+#include "data/FileIo.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace pd {
 
@@ -91,8 +96,9 @@ public:
     // says where it is and offers its folder.
     void viewResults(Desktop& desktop) const;
 
-    // The results text an earlier run left in the event folder (a regular file, never read
-    // through a link); empty when there is none.
+    // The results text an earlier run left (regular files, never read through a link): the
+    // event folder's file or the work folder's copy for this event folder, whichever holds the
+    // run's latest write; empty when there is none.
     QString previousResults() const;
     // Goes on with the earlier run: the results buffer and the pick log start with the lines
     // of its files, so both files keep them and grow. A last line that a power cut cut short
@@ -107,7 +113,19 @@ public:
     bool isStanding(const QString& name) const;
     QString resultsPath() const;
     QString pickFilePath() const;
+    // The copy in the work folder, in a folder of its own for each event folder: the work
+    // folder is the user's, shared by every event folder on the computer.
     QString fallbackPath() const;
+    QString fallbackFolder() const;
+    // Whether the event folder takes the results file now: a file marked read-only, a
+    // read-only folder or stick, or a disk too full for a new file refuse it. Start-up asks,
+    // so that the operator hears of the work folder before the first winner, not in front of
+    // the room.
+    bool eventFolderTakesResults() const;
+    // The operator was told where the results go: no second box at the first winner.
+    void operatorToldOfFallback() { m_operatorWarned = true; }
+    // Runs before every write of the results (the run lock checks it is still held).
+    void setBeforeWrite(std::function<void()> check) { m_beforeWrite = std::move(check); }
     // The workbook beside the results file.
     QString workbookPath() const;
 
@@ -121,12 +139,15 @@ public:
 private:
     void writeResults();
     void writeWorkbook(const QString& resultsFile, bool tellOperator);
-    bool keepEarlierResults(QByteArrayView replacement);
-    void keepEarlierWorkbook(const QString& keptText);
+    bool keepEarlierResults(const QString& file, QByteArrayView replacement, bool& safe);
+    void keepEarlierWorkbook(const QString& workbook, const QString& keptText);
+    // The earlier run's results file and its bytes (see previousResults).
+    std::optional<FileSnapshot> earlierResults(QString* file) const;
 
     QString m_runDir;
     QString m_workFolder;
     Dialogs* m_dialogs = nullptr;
+    std::function<void()> m_beforeWrite;
     QString m_pickLog;
     QString m_results;
     // When each line of m_results was written; invalid for the lines of an earlier run.
@@ -136,6 +157,8 @@ private:
     bool m_operatorWarned = false;
     // The results file this run found has been kept (or needed no keeping).
     bool m_earlierResultsSafe = false;
+    // The same for the copy in the work folder.
+    bool m_earlierFallbackSafe = false;
     // This run goes on with the earlier run's lines rather than starting afresh.
     bool m_continuing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/FileIo.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
@@ -191,6 +192,8 @@ private slots:
             << u"(中奖人放弃：)"_s << other << u"(中奖人放弃：)"_s << QString() << QString();
         QTest::newRow("cut short") << u"张三  ---"_s << other << u"张三  ---"_s << QString()
                                    << QString();
+        QTest::newRow("cut after the separator")
+            << u"张三  ------  "_s << other << u"张三  ------  "_s << QString() << QString();
     }
     void parseLines()
     {
@@ -259,6 +262,13 @@ private slots:
                                          << u"甲  ------  一等奖\r\n"_s;
         QTest::newRow("whole") << pd::toLocal8(u"甲  ------  一等奖\r\n"_s) << QString()
                                << u"甲  ------  一等奖\r\n"_s;
+        // The first byte of 乙's two: it reads as nothing, yet the line is not whole.
+        QTest::newRow("cut inside a character")
+            << pd::toLocal8(u"甲  ------  一等奖\r\n"_s) + pd::toLocal8(u"乙"_s).first(1)
+            << u"\uFFFD"_s << u"甲  ------  一等奖\r\n\uFFFD\r\n"_s;
+        QTest::newRow("cut after the separator")
+            << pd::toLocal8(u"甲  ------  一等奖\r\n乙  ------  "_s) << u"乙  ------"_s
+            << u"甲  ------  一等奖\r\n乙  ------  \r\n"_s;
     }
     void damagedLastLineIsEnded()
     {
@@ -270,6 +280,9 @@ private slots:
         makeFile(log.resultsPath(), earlier);
         makeFile(log.pickFilePath(), pd::toLocal8(u"甲\r\n乙"));
         QCOMPARE(log.continuePreviousRun(), damaged);
+        // No winner without a tier comes of a damaged line.
+        for (const pd::Announcement& standing : log.standing())
+            QVERIFY2(!standing.tier.isEmpty(), qPrintable(standing.name));
         log.recordPick(u"丙"_s);
         log.appendResultLine(u"丙"_s, u"一等奖"_s);
         QCOMPARE(pd::readWholeFile(log.resultsPath()),
@@ -483,6 +496,156 @@ private slots:
             QVERIFY2(dialogs.messages[i].text.contains(said[i]), qPrintable(dialogs.messages[i].text));
             QVERIFY(dialogs.messages[i].text.contains(QDir::toNativeSeparators(log.resultsPath())));
         }
+    }
+
+    // The run's results are where it wrote them last: the event folder's file or the work
+    // folder's copy, whichever holds the other's lines, or the later of two different runs.
+    void previousResultsJoinTheWorkFolderCopy_data()
+    {
+        QTest::addColumn<QString>("inEvent");
+        QTest::addColumn<QString>("inCopy");
+        QTest::addColumn<bool>("copyNewer");
+        QTest::addColumn<QString>("expected");
+        const QString two = u"甲  ------  一等奖\r\n乙  ------  一等奖\r\n"_s;
+        const QString four = two + u"丙  ------  二等奖\r\n丁  ------  二等奖\r\n"_s;
+        const QString other = u"戊  ------  三等奖\r\n"_s;
+        QTest::newRow("no copy") << two << QString() << false << two;
+        QTest::newRow("only the copy") << QString() << two << true << two;
+        QTest::newRow("the copy went on from the file") << two << four << false << four;
+        QTest::newRow("the file took the results again") << four << two << true << four;
+        QTest::newRow("another run's copy, older") << two << other << false << two;
+        QTest::newRow("another run's copy, newer") << two << other << true << other;
+    }
+    void previousResultsJoinTheWorkFolderCopy()
+    {
+        QFETCH(QString, inEvent);
+        QFETCH(QString, inCopy);
+        QFETCH(bool, copyNewer);
+        QFETCH(QString, expected);
+        QTemporaryDir run;
+        QTemporaryDir work;
+        pd::ResultsLog log(run.path(), work.path());
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto place = [](const QString& path, const QString& text, const QDateTime& time) {
+            if (text.isEmpty())
+                return;
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            makeFile(path, pd::toLocal8(text));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        place(log.resultsPath(), inEvent, now.addSecs(copyNewer ? -60 : 0));
+        place(log.fallbackPath(), inCopy, now.addSecs(copyNewer ? 0 : -60));
+        QCOMPARE(log.previousResults(), expected);
+
+        // Going on, the event folder's file holds the run's lines at once; a different record
+        // it held is kept beside it.
+        QCOMPARE(log.continuePreviousRun(), QString());
+        QCOMPARE(log.results(), expected);
+        QCOMPARE(pd::readWholeFile(log.resultsPath()), pd::toLocal8(expected));
+        const QStringList kept = QDir(run.path()).entryList({u"抽奖结果-*.txt"_s}, QDir::Files);
+        const bool replaced = !inEvent.isEmpty() && !expected.startsWith(inEvent);
+        QCOMPARE(kept.size(), replaced ? 1 : 0);
+        if (replaced)
+            QCOMPARE(pd::readWholeFile(run.filePath(kept[0])), pd::toLocal8(inEvent));
+    }
+
+    // The work folder is the user's, shared by every event folder: each has a copy of its
+    // own, and a new run keeps the copy an earlier run left there before writing its own.
+    void workFolderCopyIsKeptAndPerEventFolder()
+    {
+        QTemporaryDir events;
+        QTemporaryDir work;
+        const QString first = events.filePath(u"年会"_s);
+        const QString second = events.filePath(u"另一个/年会"_s);
+        QVERIFY(QDir().mkpath(first));
+        QVERIFY(QDir().mkpath(second));
+        pd::ResultsLog log(first, work.path());
+        pd::ResultsLog neighbour(second, work.path());
+        QVERIFY(log.fallbackPath() != neighbour.fallbackPath());
+        QVERIFY(log.fallbackPath().endsWith(u"/抽奖结果.txt"_s));
+        QVERIFY(log.fallbackPath().contains(u"年会"_s));
+
+        const QByteArray earlier = pd::toLocal8(u"上次  ------  一等奖\r\n"_s);
+        QVERIFY(QDir().mkpath(log.fallbackFolder()));
+        makeFile(log.fallbackPath(), earlier);
+        makeFile(log.resultsPath(), {});
+        setReadOnly(log.resultsPath(), true);
+        QVERIFY(!log.eventFolderTakesResults());
+        log.appendResultLine(u"张三"_s, u"一等奖"_s);
+        QCOMPARE(pd::readWholeFile(log.fallbackPath()),
+                 pd::toLocal8(u"张三  ------  一等奖\r\n"_s));
+        const QStringList kept =
+            QDir(log.fallbackFolder()).entryList({u"抽奖结果-*.txt"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(pd::readWholeFile(log.fallbackFolder() + u'/' + kept[0]), earlier);
+        QVERIFY(!QFileInfo::exists(neighbour.fallbackPath()));
+    }
+
+    void eventFolderTakesResults_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<bool>("takes");
+        QTest::newRow("none") << QString() << true;
+        QTest::newRow("results file marked read-only") << u"readonly"_s << false;
+        // What a read-only stick does to a root process too: no new file can be made.
+        QTest::newRow("no file can be made") << u"file"_s << false;
+    }
+    void eventFolderTakesResults()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(bool, takes);
+        QTemporaryDir root;
+        QString runDir = root.path();
+        if (obstacle == u"file"_s) {
+            makeFile(root.filePath(u"stick"_s), "x");
+            runDir = root.filePath(u"stick/event"_s);
+        }
+        pd::ResultsLog log(runDir, QString());
+        if (obstacle == u"readonly"_s) {
+            makeFile(log.resultsPath(), {});
+            setReadOnly(log.resultsPath(), true);
+        }
+        QCOMPARE(log.eventFolderTakesResults(), takes);
+        // The probe leaves nothing behind.
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden).filter(u"probe"_s),
+                 QStringList());
+    }
+
+    // A crash between the text and the workbook leaves the workbook a batch behind: going on,
+    // it is brought level at once, the rows it had keeping their times.
+    void workbookIsLevelAfterResume_data()
+    {
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("a batch behind") << u"丙  ------  二等奖\r\n丁  ------  二等奖\r\n"_s;
+        QTest::newRow("an abandon behind") << kAbandon;
+        QTest::newRow("level") << QString();
+    }
+    void workbookIsLevelAfterResume()
+    {
+        QFETCH(QString, lost);
+        QTemporaryDir run;
+        QStringList timesBefore;
+        {
+            pd::ResultsLog earlier(run.path(), QString());
+            earlier.appendResultLines({{u"甲"_s, u"一等奖"_s}, {u"乙"_s, u"一等奖"_s}});
+            timesBefore =
+                pd::workbookColumn(pd::readWholeFile(earlier.workbookPath()), u"时间").value();
+        }
+        pd::ResultsLog log(run.path(), QString());
+        makeFile(log.resultsPath(), pd::readWholeFile(log.resultsPath()) + pd::toLocal8(lost));
+        log.continuePreviousRun();
+
+        const QByteArray workbook = pd::readWholeFile(log.workbookPath());
+        const QStringList names = pd::workbookColumn(workbook, u"姓名").value();
+        const QStringList times = pd::workbookColumn(workbook, u"时间").value();
+        const QList<pd::ResultRow> rows = pd::resultRowsOf(log.results(), {});
+        QCOMPARE(names.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(names[i], rows[i].name);
+        QCOMPARE(times.mid(0, 2), timesBefore);
+        QVERIFY(!times[0].isEmpty());
     }
 
     void noDialogsStillKeepsACopy()

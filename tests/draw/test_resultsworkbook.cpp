@@ -110,14 +110,15 @@ private slots:
     }
 
     // Going on with an earlier run: its lines are rows too, with the times its workbook gave
-    // them; without that workbook (or one that does not match the text), without a time.
+    // them, also where the workbook holds other rows besides (the rows that match keep theirs);
+    // without that workbook, without a time.
     void earlierRunsLinesKeepTheirTimes_data()
     {
         QTest::addColumn<QString>("workbook"); // what becomes of the earlier workbook
         QTest::addColumn<bool>("timed");
         QTest::newRow("kept") << u"kept"_s << true;
         QTest::newRow("gone") << u"gone"_s << false;
-        QTest::newRow("of other lines") << u"other"_s << false;
+        QTest::newRow("of more lines than the text") << u"other"_s << true;
     }
     void earlierRunsLinesKeepTheirTimes()
     {

@@ -3,6 +3,7 @@
 #include "draw/Resume.h"
 
 #include "app/StartUp.h"
+#include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DrawCycle.h"
@@ -14,6 +15,8 @@
 #include "tests/support/TestText.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -143,6 +146,54 @@ private slots:
         QCOMPARE(event.dialogs.messages.size(), shown + 1);
         QCOMPARE(event.dialogs.messages.last().text,
                  u8("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+    }
+
+    // The event folder refused the later winners, which went to the work folder's copy: the
+    // question counts them all, they stay out of the pool, and the copy is not overwritten.
+    void winnersInTheWorkFolderCopyCount_data()
+    {
+        QTest::addColumn<bool>("stillRefuses");
+        QTest::newRow("the event folder takes the results again") << false;
+        QTest::newRow("the event folder still refuses") << true;
+    }
+    void winnersInTheWorkFolderCopyCount()
+    {
+        QFETCH(bool, stillRefuses);
+        TestEvent event;
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙"), u8("丁"), u8("戊")});
+        event.writeSettings(
+            {{u8("zbt"),
+              {{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("4")}}}});
+        const QString two = u8("甲  ------  A\r\n乙  ------  A\r\n");
+        const QString four = two + u8("丙  ------  A\r\n丁  ------  A\r\n");
+        event.writeFile(u8("抽奖结果.txt"), toLocal8(two));
+        event.writeFile(u8(".prizedraw.lock"), {});
+        if (stillRefuses)
+            QVERIFY(QFile::setPermissions(event.path(u8("抽奖结果.txt")), QFileDevice::ReadOwner));
+        Shell& shell = event.shell();
+        const QString copy = shell.session().results.fallbackPath();
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(toLocal8(four)) > 0);
+        file.close();
+        shell.start();
+        Session& session = shell.session();
+
+        // Start-up tells where the results go before the question.
+        const QStringList expected = stillRefuses
+                                         ? QStringList{QDir::toNativeSeparators(copy), question(4)}
+                                         : QStringList{question(4)};
+        QCOMPARE(event.dialogs.messages.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY2(event.dialogs.messages[i].text.contains(expected[i]),
+                     qPrintable(event.dialogs.messages[i].text));
+        QCOMPARE(session.poolText, u8("戊\r\n"));
+        QVERIFY(isTierClosed(session.state, session.store, 1));
+        QCOMPARE(event.readFile(u8("抽奖结果.txt")), toLocal8(stillRefuses ? two : four));
+        QCOMPARE(readWholeFile(copy), toLocal8(four));
+        QFile::setPermissions(event.path(u8("抽奖结果.txt")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     // A tier of ten with four winners drawn when the program was killed: going on, choosing

@@ -133,7 +133,7 @@ private slots:
         QVERIFY(messages[0].startsWith(QStringLiteral("message\t16\t提示\t") + kCannotWrite));
         const QString results = out.filter(QStringLiteral("results\t")).value(0).mid(8);
         QCOMPARE(results.count(QStringLiteral("  ------  一等奖|")), 2);
-        const QString copy = work.filePath(kResults);
+        const QString copy = ResultsLog(event.dir(), work.path()).fallbackPath();
         if (workWritable) {
             QVERIFY(messages[0].contains(copy));
             QCOMPARE(fromLocal8(readWholeFile(copy))
@@ -176,7 +176,7 @@ private slots:
         }
         drawOnce(shell);
         const bool blocked = obstacle != QStringLiteral("delete");
-        const QString copy = QDir(event.desktop.work).filePath(kResults);
+        const QString copy = shell.session().results.fallbackPath();
         if (blocked) {
             QCOMPARE(resultLines(readWholeFile(copy)).size(), 2);
             QCOMPARE(event.dialogs.messages.size(), 1);
@@ -241,8 +241,10 @@ private slots:
         const QStringList messages = out.filter(QStringLiteral("message\t"));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains(kCannotWrite));
+        const QString copy = ResultsLog(folder, work.path()).fallbackPath();
         QVERIFY(messages[0].contains(QStringLiteral("已另存到")));
-        const QStringList copied = resultLines(readWholeFile(work.filePath(kResults)));
+        QVERIFY(messages[0].contains(copy));
+        const QStringList copied = resultLines(readWholeFile(copy));
         QCOMPARE(copied.size(), 2);
         QVERIFY(copied[0].endsWith(QStringLiteral("  ------  一等奖")));
         QCOMPARE(leftoverTemporaries(folder), QStringList());
