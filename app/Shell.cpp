@@ -7,6 +7,7 @@
 #include "data/RunLock.h"
 #include "draw/Resume.h"
 #include "draw/ui/Abandon.h"
+#include "draw/ui/DesignatedReport.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
 #include "draw/ui/WinnersView.h"
@@ -72,7 +73,10 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     m_settingsPanel->refreshTierChooser = [screen, session] {
         StartUp::refreshTierChooser(*screen, *session);
     };
-    m_settingsPanel->runStartUp = [this] { m_startUp->startUp(); };
+    m_settingsPanel->runStartUp = [this] {
+        m_startUp->startUp();
+        tellDesignatedConflicts(*m_session);
+    };
     m_elementDrag = std::make_unique<ElementDrag>(*screen, session->settings);
     m_elementDrag->setSettingsGroup(m_settingsPanel->分组框1);
     m_frameBars = std::make_unique<FrameBars>(*screen);
@@ -218,6 +222,7 @@ void Shell::start()
     if (m_runLock->lastRunCrashed())
         offerToResume(session.results, session.state, session.store, session.poolText,
                       session.dialogs);
+    tellDesignatedConflicts(session);
     m_screen->show();
     m_screen->activateWindow();
     m_screen->超级按钮->setFocus();

@@ -196,6 +196,33 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    // A designated winner who already stands (here: from the run this one goes on with) is
+    // not announced again with repeats off; the operator hears so at start, not at the draw.
+    void designatedWinnerWhoAlreadyWonIsTold()
+    {
+        TestEvent event;
+        event.addPhotos({u8("甲"), u8("乙"), u8("丙"), u8("丁")});
+        Random rng;
+        const QByteArray designated = scramble(toLocal8(u8("甲")), rng, [] { return 1; });
+        event.writeSettings({{u8("zbt"),
+                              {{tierDesignName(1), u8("A")},
+                               {tierDesignName(1) + u8("人数"), u8("1")},
+                               {tierDesignName(2), u8("B")},
+                               {tierDesignName(2) + u8("人数"), u8("3")},
+                               {u8("b"), QString::fromLatin1(designated)}}}});
+        event.writeFile(u8("抽奖结果.txt"), toLocal8(u8("甲  ------  A\r\n")));
+        event.writeFile(u8(".prizedraw.lock"), {});
+        event.dialogs.messageAnswers.push_back(MessageAnswer::Ok);
+        Shell& shell = event.shell();
+        shell.start();
+        QCOMPARE(shell.session().store.designated(2, 1), u8("甲"));
+        QCOMPARE(event.dialogs.messages.size(), 2);
+        QCOMPARE(event.dialogs.messages[1].caption, u8("指定中奖人"));
+        QVERIFY2(event.dialogs.messages[1].text.startsWith(
+                     u8("“甲”已经中奖（A），不允许重复中奖，B倒数第1名将随机抽取。")),
+                 qPrintable(event.dialogs.messages[1].text));
+    }
+
     // A tier of ten with four winners drawn when the program was killed: going on, choosing
     // the tier continues at the fifth place, so six more draws close it, and the designated
     // winner of its last place comes at the tenth, not at a fourteenth.
