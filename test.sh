@@ -9,6 +9,7 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRIZEDRAW_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" --target format-check
 
 # A private X server with a window manager for the end-to-end tests.
 display_number=$((90 + RANDOM % 100))

@@ -81,8 +81,8 @@ bool EnterKey::eventFilter(QObject* watched, QEvent* event)
     if (kind == KeyKind::Enter && repeat)
         return true;
 
-    if (m_hotKeyId == 0 || !m_mainWindow || !m_mainWindow->isActiveWindow()
-        || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (m_hotKeyId == 0 || !m_mainWindow || !m_mainWindow->isActiveWindow() ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return QObject::eventFilter(watched, event);
     if (target->window() != m_mainWindow || (m_ownKeys && m_ownKeys(target)))
         return QObject::eventFilter(watched, event);

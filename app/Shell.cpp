@@ -89,8 +89,9 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     m_rosterImport = std::make_unique<RosterImport>(*session, screen);
     // The import runs after the drop has finished: a box opened inside the drop would keep
     // the file manager that sent it waiting.
-    QObject::connect(screen, &MainScreen::fileDropped, screen,
-                     [this](const QString& path) { importRoster(path); }, Qt::QueuedConnection);
+    QObject::connect(
+        screen, &MainScreen::fileDropped, screen,
+        [this](const QString& path) { importRoster(path); }, Qt::QueuedConnection);
     m_contextMenu = std::make_unique<ContextMenu>(*screen, menuCommands());
     StartUp* startUp = m_startUp.get();
     QObject::connect(screen, &MainScreen::showScreenChanged, screen,

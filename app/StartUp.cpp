@@ -138,8 +138,9 @@ void StartUp::sizePhotoFrame()
 void StartUp::showBackground()
 {
     const Desktop& desktop = m_session.desktop;
-    m_screen.setBackgroundPicture(decodePictureToCover(
-        readWholeFile(desktop.programFolder() + QStringLiteral("/底图.jpg")), desktop.screenSize()));
+    m_screen.setBackgroundPicture(
+        decodePictureToCover(readWholeFile(desktop.programFolder() + QStringLiteral("/底图.jpg")),
+                             desktop.screenSize()));
 }
 
 void StartUp::refreshPrizeFrame()
@@ -161,7 +162,8 @@ void StartUp::layOutForTheScreen()
     s.透明标签_奖项等级->move(s.透明标签_奖项等级->x(), sh - s.透明标签_奖项等级->height() - 45);
     s.透明标签_抽取进度->move(s.透明标签_抽取进度->x(), sh - s.透明标签_抽取进度->height() - 45);
     s.setGeometry(0, 0, sw, sh);
-    for (QLabel* label : {s.透明标签_主标题, static_cast<QLabel*>(s.透明标签_恭喜), s.透明标签_副标题})
+    for (QLabel* label :
+         {s.透明标签_主标题, static_cast<QLabel*>(s.透明标签_恭喜), s.透明标签_副标题})
         label->resize(sw, label->height());
     s.超级按钮->move(s.超级按钮->x(), s.组合框1->y() - 70);
     s.图片框_照片->move(s.图片框_照片->x(),
@@ -188,18 +190,18 @@ void StartUp::applyStoredPlaces()
     // on the screen.
     for (ScreenLabel* label : s.findChildren<ScreenLabel*>(QString(), Qt::FindDirectChildrenOnly))
         label->setCentredOnWindow(true);
-    for (QWidget* element : {static_cast<QWidget*>(s.透明标签_主标题),
-                             static_cast<QWidget*>(s.透明标签_副标题),
-                             static_cast<QWidget*>(s.透明标签_中奖人),
-                             static_cast<QWidget*>(s.透明标签_恭喜), static_cast<QWidget*>(s.组合框1),
-                             static_cast<QWidget*>(s.透明标签_抽取进度),
-                             static_cast<QWidget*>(s.透明标签_奖项等级)})
+    for (QWidget* element :
+         {static_cast<QWidget*>(s.透明标签_主标题), static_cast<QWidget*>(s.透明标签_副标题),
+          static_cast<QWidget*>(s.透明标签_中奖人), static_cast<QWidget*>(s.透明标签_恭喜),
+          static_cast<QWidget*>(s.组合框1), static_cast<QWidget*>(s.透明标签_抽取进度),
+          static_cast<QWidget*>(s.透明标签_奖项等级)})
         applyStoredPlace(element);
-    if (!m_session.settings.readKey(kPlaces, placeKeys(s.图片框_奖品->objectName()).test).isEmpty()) {
+    if (!m_session.settings.readKey(kPlaces, placeKeys(s.图片框_奖品->objectName()).test)
+             .isEmpty()) {
         applyStoredPlace(s.图片框_奖品);
         // The name label follows the stored place at once; the bars stay where they were.
         s.透明标签_奖品名称->move(s.图片框_奖品->x(),
-                                   s.图片框_奖品->y() - s.透明标签_奖品名称->height());
+                                  s.图片框_奖品->y() - s.透明标签_奖品名称->height());
     }
     applyStoredPlace(s.图片框_照片);
 
@@ -223,11 +225,11 @@ void StartUp::keepInView()
     const int below = 10 + line->height();
     if (frame->y() + frame->height() + below > area.height()) {
         const int foot = s.超级按钮->y() > frame->y() + frame->height() / 2 ? s.超级按钮->y() - 5
-                                                                             : area.height();
+                                                                            : area.height();
         const int tallest = foot - frame->y() - below;
         if (tallest >= 100 && tallest < frame->height()) {
-            const QSize size = frame->size().scaled(QSize(frame->width(), tallest),
-                                                    Qt::KeepAspectRatio);
+            const QSize size =
+                frame->size().scaled(QSize(frame->width(), tallest), Qt::KeepAspectRatio);
             frame->setGeometry(frame->x() + (frame->width() - size.width()) / 2, frame->y(),
                                size.width(), size.height());
             if (line->y() + line->height() > area.height())
@@ -254,17 +256,16 @@ void StartUp::keepInView()
         element->setGeometry(r);
         return moved;
     };
-    for (QWidget* element : {static_cast<QWidget*>(s.透明标签_主标题),
-                             static_cast<QWidget*>(s.透明标签_副标题),
-                             static_cast<QWidget*>(s.透明标签_中奖人),
-                             static_cast<QWidget*>(s.透明标签_恭喜), static_cast<QWidget*>(s.组合框1),
-                             static_cast<QWidget*>(s.透明标签_抽取进度),
-                             static_cast<QWidget*>(s.透明标签_奖项等级),
-                             static_cast<QWidget*>(s.图片框_照片)})
+    for (QWidget* element :
+         {static_cast<QWidget*>(s.透明标签_主标题), static_cast<QWidget*>(s.透明标签_副标题),
+          static_cast<QWidget*>(s.透明标签_中奖人), static_cast<QWidget*>(s.透明标签_恭喜),
+          static_cast<QWidget*>(s.组合框1), static_cast<QWidget*>(s.透明标签_抽取进度),
+          static_cast<QWidget*>(s.透明标签_奖项等级), static_cast<QWidget*>(s.图片框_照片)})
         bringIn(element);
     // The prize picture takes its name and its bars along.
     const QPoint prizeMoved = bringIn(s.图片框_奖品);
-    for (QWidget* follower : {static_cast<QWidget*>(s.透明标签_奖品名称), s.分隔条_左, s.分隔条_右, s.分隔条_上, s.分隔条_下})
+    for (QWidget* follower : {static_cast<QWidget*>(s.透明标签_奖品名称), s.分隔条_左, s.分隔条_右,
+                              s.分隔条_上, s.分隔条_下})
         follower->move(follower->pos() + prizeMoved);
     // On a portrait screen the progress line, beside the tier chooser, reaches under the
     // centred button: the button stands clear above it.
@@ -279,7 +280,8 @@ void StartUp::keepInView()
     const QRect button = s.超级按钮->geometry().united(s.透明标签_移动按钮->geometry());
     const QPoint buttonMoved(onScreen(button.left(), button.width(), area.width()) - button.left(),
                              onScreen(button.top(), button.height(), area.height()) - button.top());
-    for (QWidget* part : {static_cast<QWidget*>(s.超级按钮), static_cast<QWidget*>(s.透明标签_移动按钮)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(s.超级按钮), static_cast<QWidget*>(s.透明标签_移动按钮)})
         part->move(part->pos() + buttonMoved);
 }
 

@@ -41,12 +41,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption peopleOption(QStringLiteral("people"), QStringLiteral("Names in the folder."),
+    const QCommandLineOption peopleOption(QStringLiteral("people"),
+                                          QStringLiteral("Names in the folder."),
                                           QStringLiteral("n"), QStringLiteral("10000"));
-    const QCommandLineOption batchOption(QStringLiteral("batch"), QStringLiteral("Winners a press."),
-                                         QStringLiteral("n"), QStringLiteral("100"));
-    const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Presses measured."),
-                                          QStringLiteral("n"), QStringLiteral("12"));
+    const QCommandLineOption batchOption(QStringLiteral("batch"),
+                                         QStringLiteral("Winners a press."), QStringLiteral("n"),
+                                         QStringLiteral("100"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                          QStringLiteral("Presses measured."), QStringLiteral("n"),
+                                          QStringLiteral("12"));
     const QCommandLineOption ticksOption(QStringLiteral("ticks"), QStringLiteral("Ticks a press."),
                                          QStringLiteral("n"), QStringLiteral("60"));
     parser.addOptions({peopleOption, batchOption, roundsOption, ticksOption});

@@ -20,12 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
-#include <QTimer>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -181,7 +181,8 @@ int screenRates(const QSize size, const QString& sampler)
     }
     bench::print("fireworks_screen_frames_inside", bench::percentile(inside, 0.5), "fps", 1);
     if (!outside.empty())
-        bench::print("fireworks_screen_pictures_outside", bench::percentile(outside, 0.5), "fps", 1);
+        bench::print("fireworks_screen_pictures_outside", bench::percentile(outside, 0.5), "fps",
+                     1);
     bench::print("fireworks_screen_roll_tick_gap_median", bench::percentile(late, 0.5), "ms", 1);
     bench::print("fireworks_screen_roll_tick_gap_p99", bench::percentile(late, 0.99), "ms", 1);
     bench::print("celebration_wait_shortest", bench::percentile(waited, 0), "ms", 1);

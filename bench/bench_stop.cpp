@@ -72,9 +72,9 @@ int main(int argc, char* argv[])
         pd::writeWholeFile(event.filePath(QStringLiteral("photo/甲.jpg")),
                            bench::cameraPhoto(kind.size, kind.progressive, true));
         pd::writeWholeFile(event.filePath(QStringLiteral("peizhi.a")),
-                           "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n"
-                               + pd::toLocal8(pd::tierDesignName(1) + QStringLiteral("人数"))
-                               + "=1000\r\n" + pd::toLocal8(QStringLiteral("是否允许重复=真\r\n")));
+                           "[zbt]\r\n" + pd::toLocal8(pd::tierDesignName(1)) + "=A\r\n" +
+                               pd::toLocal8(pd::tierDesignName(1) + QStringLiteral("人数")) +
+                               "=1000\r\n" + pd::toLocal8(QStringLiteral("是否允许重复=真\r\n")));
         bench::BenchShell program(event.path());
         pd::Shell& shell = *program.shell;
         shell.startUp().startUp();

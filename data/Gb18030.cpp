@@ -131,7 +131,8 @@ QString decode(QByteArrayView bytes)
         const int index = (b1 - 0x81) * 12600 + (b2 - 0x30) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
         if (index < kFourByteBmp) {
             out += QChar(fourByteChar(index));
-        } else if (index >= kSupplementaryStart && index - kSupplementaryStart < kSupplementaryCount) {
+        } else if (index >= kSupplementaryStart &&
+                   index - kSupplementaryStart < kSupplementaryCount) {
             const char32_t code = char32_t(0x10000 + index - kSupplementaryStart);
             out += QChar(QChar::highSurrogate(code));
             out += QChar(QChar::lowSurrogate(code));
@@ -160,7 +161,8 @@ QByteArray encode(QStringView text)
                 out += '\x1A';
                 continue;
             }
-            appendFourByte(out, kSupplementaryStart + int(QChar::surrogateToUcs4(c, low) - 0x10000));
+            appendFourByte(out,
+                           kSupplementaryStart + int(QChar::surrogateToUcs4(c, low) - 0x10000));
             ++i;
         } else if (QChar::isLowSurrogate(c)) {
             out += '\x1A';

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-
 namespace pd {
 
 namespace {

@@ -178,16 +178,16 @@ Created writeNewFile(const QByteArray& path, QByteArrayView bytes, bool sync, qi
         if (errno == EEXIST)
             return Created::Exists;
         return errno == EACCES || errno == EPERM || errno == EROFS ? Created::Refused
-                                                                    : Created::Failed;
+                                                                   : Created::Failed;
     }
     // The creation mode passed the umask; a replaced file keeps its own permissions.
     if (keepModeOf && keepModeOf->kind == Kind::Regular)
         ::fchmod(fd.get(), mode_t(keepModeOf->mode));
     bool complete = writeAll(fd.get(), bytes, 0);
     if (complete && modifiedNs >= 0) {
-        const timespec times[2] = {{0, UTIME_OMIT},
-                                   {time_t(modifiedNs / 1'000'000'000),
-                                    long(modifiedNs % 1'000'000'000)}};
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {time_t(modifiedNs / 1'000'000'000), long(modifiedNs % 1'000'000'000)}};
         complete = ::futimens(fd.get(), times) == 0;
     }
     complete = complete && (!sync || ::fsync(fd.get()) == 0) && fd.close();

@@ -97,8 +97,8 @@ QByteArray inCodePage(const std::wstring& path)
     if (size <= 0 || lossy)
         return {};
     QByteArray bytes(size, Qt::Uninitialized);
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), int(path.size()),
-                          bytes.data(), size, nullptr, &lossy);
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), int(path.size()), bytes.data(),
+                          size, nullptr, &lossy);
     return lossy ? QByteArray() : bytes;
 }
 
@@ -123,7 +123,8 @@ QByteArray narrowPath(const QString& path)
 Status statusOf(const QByteArray& path, bool followLinks)
 {
     Status status;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const Handle h(::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                  OPEN_EXISTING, flags, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
@@ -225,7 +226,7 @@ Created writeNewFile(const QByteArray& path, QByteArrayView bytes, bool sync, qi
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             return Created::Exists;
         return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? Created::Refused
-                                                                             : Created::Failed;
+                                                                            : Created::Failed;
     }
     bool complete = writeAll(h.get(), bytes, 0);
     if (complete && modifiedNs >= 0) {
@@ -304,9 +305,9 @@ QList<FolderFile> regularFilesOf(const QByteArray& folder)
 {
     QList<FolderFile> files;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(wide(folder + "/*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search =
+        ::FindFirstFileExW(wide(folder + "/*").c_str(), FindExInfoBasic, &found,
+                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)
         return files;
     do {
@@ -331,7 +332,7 @@ FileLock::Outcome FileLock::take(const QByteArray& path, bool* existed)
     if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                       &whole))
         return ::GetLastError() == ERROR_LOCK_VIOLATION ? Outcome::HeldByAnother
-                                                         : Outcome::Unavailable;
+                                                        : Outcome::Unavailable;
     m_handle = reinterpret_cast<qintptr>(h.release());
     return Outcome::Taken;
 }

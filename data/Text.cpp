@@ -28,8 +28,8 @@ QString fromLocal8(QByteArrayView bytes)
     while (i <= bytes.size()) {
         const bool atEnd = i == bytes.size();
         const unsigned char b = atEnd ? 0 : static_cast<unsigned char>(bytes[i]);
-        const bool a2e3 = !atEnd && b == 0xA2 && i + 1 < bytes.size()
-                          && static_cast<unsigned char>(bytes[i + 1]) == 0xE3;
+        const bool a2e3 = !atEnd && b == 0xA2 && i + 1 < bytes.size() &&
+                          static_cast<unsigned char>(bytes[i + 1]) == 0xE3;
         if (atEnd || b == 0x80 || a2e3) {
             if (i > start)
                 out += gb18030::decode(bytes.sliced(start, i - start));
@@ -141,8 +141,9 @@ double numberOf(QStringView text)
     }
     const std::string number(begin, p);
     const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : (value > 0 ? std::numeric_limits<double>::max()
-                                                     : std::numeric_limits<double>::lowest());
+    return std::isfinite(value) ? value
+                                : (value > 0 ? std::numeric_limits<double>::max()
+                                             : std::numeric_limits<double>::lowest());
 }
 
 int truncateToInt(double value)
@@ -175,8 +176,8 @@ bool truthOf(QStringView text)
 QString singleLine(QStringView text)
 {
     const auto isBreak = [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85)
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
+               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     };
     qsizetype end = text.size();
     while (end > 0 && isBreak(text[end - 1]))
@@ -227,7 +228,8 @@ QString nameKey(QStringView name)
 bool isPlainName(QStringView name)
 {
     for (const QChar c : name) {
-        if (c.isSpace() || c.decompositionTag() != QChar::NoDecomposition || c.combiningClass() != 0)
+        if (c.isSpace() || c.decompositionTag() != QChar::NoDecomposition ||
+            c.combiningClass() != 0)
             return false;
     }
     return true;

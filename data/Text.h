@@ -66,8 +66,17 @@ constexpr int colourNumber(int red, int green, int blue)
 {
     return (blue & 0xFF) * 65536 + (green & 0xFF) * 256 + (red & 0xFF);
 }
-constexpr int redOf(int colour) { return colour & 0xFF; }
-constexpr int greenOf(int colour) { return (colour >> 8) & 0xFF; }
-constexpr int blueOf(int colour) { return (colour >> 16) & 0xFF; }
+constexpr int redOf(int colour)
+{
+    return colour & 0xFF;
+}
+constexpr int greenOf(int colour)
+{
+    return (colour >> 8) & 0xFF;
+}
+constexpr int blueOf(int colour)
+{
+    return (colour >> 16) & 0xFF;
+}
 
 } // namespace pd

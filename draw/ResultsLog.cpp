@@ -43,19 +43,24 @@ ResultLine parseResultLine(QStringView line)
     const QStringView trimmed = line.trimmed();
     if (trimmed == kAbandonNote)
         return {ResultLine::Kind::Abandon, kAbandonNote, {}, {}};
-    if (trimmed.startsWith(kNamedAbandonStart) && trimmed.endsWith(kNamedAbandonEnd)
-        && trimmed.size() > kNamedAbandonStart.size() + kNamedAbandonEnd.size())
-        return {ResultLine::Kind::Abandon, trimmed.toString(), {},
-                trimmed.sliced(kNamedAbandonStart.size(),
-                               trimmed.size() - kNamedAbandonStart.size() - kNamedAbandonEnd.size())
+    if (trimmed.startsWith(kNamedAbandonStart) && trimmed.endsWith(kNamedAbandonEnd) &&
+        trimmed.size() > kNamedAbandonStart.size() + kNamedAbandonEnd.size())
+        return {ResultLine::Kind::Abandon,
+                trimmed.toString(),
+                {},
+                trimmed
+                    .sliced(kNamedAbandonStart.size(),
+                            trimmed.size() - kNamedAbandonStart.size() - kNamedAbandonEnd.size())
                     .toString()};
     const qsizetype separator = line.lastIndexOf(kResultSeparator);
     // No tier after the separator: the program never writes such a line (a draw needs a
     // tier), a power cut that ended the file there does. It names no winner.
     if (separator < 0 || line.sliced(separator + kResultSeparator.size()).trimmed().isEmpty())
         return {ResultLine::Kind::Other, line.toString(), {}, {}};
-    return {ResultLine::Kind::Winner, line.first(separator).toString(),
-            line.sliced(separator + kResultSeparator.size()).toString(), {}};
+    return {ResultLine::Kind::Winner,
+            line.first(separator).toString(),
+            line.sliced(separator + kResultSeparator.size()).toString(),
+            {}};
 }
 
 namespace {
@@ -112,9 +117,8 @@ QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>
             row.status = ResultRow::Status::Won;
             standing.append(rows.size());
         } else if (line.kind == ResultLine::Kind::Abandon) {
-            const qsizetype k = takenBackBy(line, standing.size(), [&](qsizetype j) {
-                return rows[standing[j]].name;
-            });
+            const qsizetype k = takenBackBy(line, standing.size(),
+                                            [&](qsizetype j) { return rows[standing[j]].name; });
             if (k >= 0)
                 rows[standing.takeAt(k)].status = ResultRow::Status::GaveUp;
         }
@@ -205,8 +209,8 @@ void ResultsLog::appendResultLines(const QList<Announcement>& winners)
     // A line break or a separator in a name or a tier would make a line, or a tier, of its
     // own: a forged result.
     for (const Announcement& winner : winners) {
-        m_results += resultField(winner.name) + kResultSeparator.toString()
-                     + resultField(winner.tier) + kLineEnd;
+        m_results += resultField(winner.name) + kResultSeparator.toString() +
+                     resultField(winner.tier) + kLineEnd;
         m_lineTimes.append(now);
     }
     writeResults();
@@ -214,10 +218,10 @@ void ResultsLog::appendResultLines(const QList<Announcement>& winners)
 
 void ResultsLog::appendAbandonLine(const QString& name)
 {
-    m_results += QString(24, u' ')
-                 + (name.isEmpty() ? kAbandonNote
-                                   : kNamedAbandonStart + resultField(name) + kNamedAbandonEnd)
-                 + kLineEnd;
+    m_results += QString(24, u' ') +
+                 (name.isEmpty() ? kAbandonNote
+                                 : kNamedAbandonStart + resultField(name) + kNamedAbandonEnd) +
+                 kLineEnd;
     m_lineTimes.append(QDateTime::currentDateTime());
     writeResults();
 }
@@ -447,10 +451,10 @@ void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
         return;
     // Told once a run: the text file holds every result, the workbook may be behind it.
     m_workbookWarned = true;
-    m_dialogs->message(QStringLiteral("抽奖结果表格无法写入：%1\r\n抽奖结果已完整保存在：%2")
-                           .arg(QDir::toNativeSeparators(workbook),
-                                QDir::toNativeSeparators(resultsFile)),
-                       QStringLiteral("提示"), MessageStyle::OkError);
+    m_dialogs->message(
+        QStringLiteral("抽奖结果表格无法写入：%1\r\n抽奖结果已完整保存在：%2")
+            .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(resultsFile)),
+        QStringLiteral("提示"), MessageStyle::OkError);
 }
 
 void ResultsLog::viewResults(Desktop& desktop) const
@@ -461,9 +465,9 @@ void ResultsLog::viewResults(Desktop& desktop) const
     Dialogs* dialogs = m_dialogs;
     if (!QFileInfo(path).isFile()) {
         if (dialogs)
-            dialogs->message(QStringLiteral("还没有抽奖结果。\r\n第一位中奖人产生后，结果写入：%1")
-                                 .arg(shown),
-                             caption);
+            dialogs->message(
+                QStringLiteral("还没有抽奖结果。\r\n第一位中奖人产生后，结果写入：%1").arg(shown),
+                caption);
         return;
     }
     // A desktop without a text editor opens nothing and says nothing: the operator is told,
@@ -496,7 +500,8 @@ QString ResultsLog::batchAnnouncementText(int count, const QString& tierText)
 
 QString ResultsLog::progressText(const QString& tierText, int count)
 {
-    return resultField(tierText) + QStringLiteral(" 已抽取") + QString::number(count) + QStringLiteral("名");
+    return resultField(tierText) + QStringLiteral(" 已抽取") + QString::number(count) +
+           QStringLiteral("名");
 }
 
 int ResultsLog::progressWidth(const QString& text)

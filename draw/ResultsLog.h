@@ -1,7 +1,7 @@
 // What a draw leaves behind: the results buffer and its file "抽奖结果.txt" (the announced
-// winners and abandon notes) with the workbook "抽奖结果.xlsx" beside it, the pick log and its file "zj.txt" (the random picks as drawn),
-// and the texts of the announcement and progress labels. Both buffers live for the whole
-// run; files are GB18030 with CR LF.
+// winners and abandon notes) with the workbook "抽奖结果.xlsx" beside it, the pick log and its file
+// "zj.txt" (the random picks as drawn), and the texts of the announcement and progress labels. Both
+// buffers live for the whole run; files are GB18030 with CR LF.
 #pragma once
 
 #include "data/FileIo.h"

@@ -7,9 +7,9 @@
 #include "data/SettingsFile.h"
 #include "draw/DrawRound.h"
 #include "draw/DrawState.h"
-#include "media/PreviewCache.h"
 #include "draw/ResultsLog.h"
 #include "draw/TierStore.h"
+#include "media/PreviewCache.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
 

@@ -19,8 +19,7 @@ namespace {
 
 // Removes the entries for which matches answers true, with their CR LF; the others keep their
 // order. Returns how many were removed.
-template <typename Matches>
-int removeEntriesWhere(QString& poolText, Matches matches)
+template <typename Matches> int removeEntriesWhere(QString& poolText, Matches matches)
 {
     int removed = 0;
     QString kept;
@@ -48,7 +47,8 @@ int removeEntriesWhere(QString& poolText, Matches matches)
 
 int removePoolEntry(QString& poolText, QStringView name)
 {
-    return removeEntriesWhere(poolText, [name](QStringView entry) { return sameName(entry, name); });
+    return removeEntriesWhere(poolText,
+                              [name](QStringView entry) { return sameName(entry, name); });
 }
 
 int removePoolEntries(QString& poolText, const QStringList& names)

@@ -26,8 +26,7 @@ QImage FramePictures::previewOf(const PreviewCache::Lookup& found, QByteArrayVie
             return picture;
     }
     const QByteArrayView embedded = embeddedPreviewOf(head);
-    return embedded.isEmpty() ? QImage()
-                              : decodePicture(embedded, frame, exifOrientationOf(head));
+    return embedded.isEmpty() ? QImage() : decodePicture(embedded, frame, exifOrientationOf(head));
 }
 
 std::optional<QImage> FramePictures::rollPicture(const QString& name, const QStringList& pool,

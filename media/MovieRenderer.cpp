@@ -57,13 +57,13 @@ struct Look
 const Look& lookOf(BurstType type)
 {
     static const Look looks[] = {
-        {1.5f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},  // peony
-        {2.4f, 0.55f, 9, 0.50f, 6.5f, 1.2f, 0.7f}, // willow
-        {1.3f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},  // ring
+        {1.5f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},   // peony
+        {2.4f, 0.55f, 9, 0.50f, 6.5f, 1.2f, 0.7f},  // willow
+        {1.3f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},   // ring
         {0.8f, 1.0f, 10, 0.32f, 11.0f, 1.8f, 0.8f}, // palm
-        {1.0f, 1.0f, 6, 0.16f, 9.0f, 2.4f, 0.8f},  // crossette
-        {1.7f, 1.0f, 7, 0.28f, 7.5f, 2.0f, 0.7f},  // chrysanthemum
-        {1.9f, 1.0f, 2, 0.05f, 7.5f, 2.4f, 0.8f},  // crackle
+        {1.0f, 1.0f, 6, 0.16f, 9.0f, 2.4f, 0.8f},   // crossette
+        {1.7f, 1.0f, 7, 0.28f, 7.5f, 2.0f, 0.7f},   // chrysanthemum
+        {1.9f, 1.0f, 2, 0.05f, 7.5f, 2.4f, 0.8f},   // crackle
     };
     return looks[static_cast<int>(type)];
 }
@@ -358,8 +358,8 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 // The edge comes in as the stars spread, so a burst never starts as a dark
                 // disc.
                 const float spread = std::min(1.0f, a / (0.12f * fps));
-                out.push_back({sx, sy, radius * at.scale, intensity * 0.85f, colour,
-                               look.shade * spread});
+                out.push_back(
+                    {sx, sy, radius * at.scale, intensity * 0.85f, colour, look.shade * spread});
                 out.push_back({sx, sy, radius * kCoreShare * at.scale, intensity,
                                blend(colour, kWhite, 0.7f), 0.0f});
             } else {
@@ -367,8 +367,8 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                 intensity *= 0.75f * (1.0f - behind);
                 if (intensity <= 0.02f)
                     continue;
-                out.push_back({sx, sy, radius * 0.6f * (1.0f - 0.5f * behind) * at.scale,
-                               intensity, colour, 0.0f});
+                out.push_back({sx, sy, radius * 0.6f * (1.0f - 0.5f * behind) * at.scale, intensity,
+                               colour, 0.0f});
             }
         }
     }
@@ -478,51 +478,51 @@ void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
     const Kernel& k = kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
     const unsigned strength = static_cast<unsigned>(
         std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
-    overKernel(target, k, spark.x, spark.y,
-               [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
-                   // Black laid over each pixel with opacity w: colours dim, alpha grows
-                   // towards opaque, so drawn over a picture it darkens the picture there.
-                   int i = 0;
+    overKernel(
+        target, k, spark.x, spark.y,
+        [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
+            // Black laid over each pixel with opacity w: colours dim, alpha grows
+            // towards opaque, so drawn over a picture it darkens the picture there.
+            int i = 0;
 #ifdef PD_RENDER_SSE2
-                   // Four pixels at a time, with the same sums as the loop below.
-                   const __m128i zero = _mm_setzero_si128();
-                   const __m128i full = _mm_set1_epi16(256);
-                   const __m128i opaque = _mm_set1_epi16(255);
-                   const __m128i alpha = alphaLanes();
-                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
-                   for (; i + 4 <= count; i += 4, px += 16) {
-                       const __m128i w = scaledWeights(weights + i, times);
-                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
-                       __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero),
-                                            _mm_unpackhi_epi8(pixels, zero)};
-                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
-                       const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs),
-                                                  _mm_unpackhi_epi32(pairs, pairs)};
-                       for (int h = 0; h < 2; ++h) {
-                           const __m128i dimmed = _mm_srli_epi16(
-                               _mm_mullo_epi16(halves[h], _mm_sub_epi16(full, spread[h])), 8);
-                           const __m128i covered = _mm_add_epi16(
-                               halves[h],
-                               _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(opaque, halves[h]),
-                                                              spread[h]),
-                                              8));
-                           halves[h] = _mm_or_si128(_mm_andnot_si128(alpha, dimmed),
-                                                    _mm_and_si128(alpha, covered));
-                       }
-                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
-                                        _mm_packus_epi16(halves[0], halves[1]));
-                   }
+            // Four pixels at a time, with the same sums as the loop below.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i full = _mm_set1_epi16(256);
+            const __m128i opaque = _mm_set1_epi16(255);
+            const __m128i alpha = alphaLanes();
+            const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+            for (; i + 4 <= count; i += 4, px += 16) {
+                const __m128i w = scaledWeights(weights + i, times);
+                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero),
+                                     _mm_unpackhi_epi8(pixels, zero)};
+                const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs),
+                                           _mm_unpackhi_epi32(pairs, pairs)};
+                for (int h = 0; h < 2; ++h) {
+                    const __m128i dimmed = _mm_srli_epi16(
+                        _mm_mullo_epi16(halves[h], _mm_sub_epi16(full, spread[h])), 8);
+                    const __m128i covered = _mm_add_epi16(
+                        halves[h],
+                        _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(opaque, halves[h]), spread[h]),
+                                       8));
+                    halves[h] = _mm_or_si128(_mm_andnot_si128(alpha, dimmed),
+                                             _mm_and_si128(alpha, covered));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                 _mm_packus_epi16(halves[0], halves[1]));
+            }
 #endif
-                   for (; i < count; ++i, px += 4) {
-                       const unsigned w = (unsigned(weights[i]) * strength) >> 8;
-                       const unsigned keep = 256 - w;
-                       px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
-                       px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
-                       px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
-                       px[kAlpha] = static_cast<std::uint8_t>(
-                           px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
-                   }
-               });
+            for (; i < count; ++i, px += 4) {
+                const unsigned w = (unsigned(weights[i]) * strength) >> 8;
+                const unsigned keep = 256 - w;
+                px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
+                px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
+                px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
+                px[kAlpha] =
+                    static_cast<std::uint8_t>(px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
+            }
+        });
 }
 
 void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
@@ -538,42 +538,41 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
     const unsigned blue = qBlue(spark.colour);
     const unsigned green = qGreen(spark.colour);
     const unsigned red = qRed(spark.colour);
-    overKernel(target, k, spark.x, spark.y,
-               [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
-                   // Additive light on premultiplied pixels: alpha grows at least as fast as
-                   // any colour channel, so the pixel stays valid premultiplied.
-                   int i = 0;
+    overKernel(
+        target, k, spark.x, spark.y,
+        [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
+            // Additive light on premultiplied pixels: alpha grows at least as fast as
+            // any colour channel, so the pixel stays valid premultiplied.
+            int i = 0;
 #ifdef PD_RENDER_SSE2
-                   // Four pixels at a time, with the same sums as the loop below: the
-                   // colour times each pixel's weight, added with saturation.
-                   const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
-                   const __m128i colour = _mm_setr_epi16(
-                       short(blue), short(green), short(red), 255, short(blue), short(green),
-                       short(red), 255);
-                   for (; i + 4 <= count; i += 4, px += 16) {
-                       const __m128i w = scaledWeights(weights + i, times);
-                       const __m128i pairs = _mm_unpacklo_epi16(w, w);
-                       const __m128i low = _mm_srli_epi16(
-                           _mm_mullo_epi16(colour, _mm_unpacklo_epi32(pairs, pairs)), 8);
-                       const __m128i high = _mm_srli_epi16(
-                           _mm_mullo_epi16(colour, _mm_unpackhi_epi32(pairs, pairs)), 8);
-                       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
-                       _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
-                                        _mm_adds_epu8(pixels, _mm_packus_epi16(low, high)));
-                   }
+            // Four pixels at a time, with the same sums as the loop below: the
+            // colour times each pixel's weight, added with saturation.
+            const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
+            const __m128i colour = _mm_setr_epi16(short(blue), short(green), short(red), 255,
+                                                  short(blue), short(green), short(red), 255);
+            for (; i + 4 <= count; i += 4, px += 16) {
+                const __m128i w = scaledWeights(weights + i, times);
+                const __m128i pairs = _mm_unpacklo_epi16(w, w);
+                const __m128i low =
+                    _mm_srli_epi16(_mm_mullo_epi16(colour, _mm_unpacklo_epi32(pairs, pairs)), 8);
+                const __m128i high =
+                    _mm_srli_epi16(_mm_mullo_epi16(colour, _mm_unpackhi_epi32(pairs, pairs)), 8);
+                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                                 _mm_adds_epu8(pixels, _mm_packus_epi16(low, high)));
+            }
 #endif
-                   for (; i < count; ++i, px += 4) {
-                       const unsigned w = (unsigned(weights[i]) * strength) >> 8;
-                       px[kBlue] = static_cast<std::uint8_t>(
-                           std::min(255u, px[kBlue] + ((blue * w) >> 8)));
-                       px[kGreen] = static_cast<std::uint8_t>(
-                           std::min(255u, px[kGreen] + ((green * w) >> 8)));
-                       px[kRed] = static_cast<std::uint8_t>(
-                           std::min(255u, px[kRed] + ((red * w) >> 8)));
-                       px[kAlpha] = static_cast<std::uint8_t>(
-                           std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
-                   }
-               });
+            for (; i < count; ++i, px += 4) {
+                const unsigned w = (unsigned(weights[i]) * strength) >> 8;
+                px[kBlue] =
+                    static_cast<std::uint8_t>(std::min(255u, px[kBlue] + ((blue * w) >> 8)));
+                px[kGreen] =
+                    static_cast<std::uint8_t>(std::min(255u, px[kGreen] + ((green * w) >> 8)));
+                px[kRed] = static_cast<std::uint8_t>(std::min(255u, px[kRed] + ((red * w) >> 8)));
+                px[kAlpha] =
+                    static_cast<std::uint8_t>(std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
+            }
+        });
 }
 
 QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
@@ -618,14 +617,14 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
         auto sortedUpTo = heights.begin();
         for (int band = 1; band < kBands; ++band) {
             // The heights at each band's share, as a full sort would place them.
-            const auto at = heights.begin() +
-                            static_cast<std::ptrdiff_t>(heights.size() * static_cast<std::size_t>(band) / kBands);
+            const auto at =
+                heights.begin() + static_cast<std::ptrdiff_t>(
+                                      heights.size() * static_cast<std::size_t>(band) / kBands);
             std::nth_element(sortedUpTo, at, heights.end());
             sortedUpTo = at;
             const float y = *at;
-            edges[static_cast<std::size_t>(band)] =
-                std::clamp(static_cast<int>(y), edges[static_cast<std::size_t>(band - 1)],
-                           target.height());
+            edges[static_cast<std::size_t>(band)] = std::clamp(
+                static_cast<int>(y), edges[static_cast<std::size_t>(band - 1)], target.height());
         }
         std::atomic<int> next{0};
         const auto drawBands = [&] {

@@ -68,7 +68,7 @@ private:
         QRgb* bits = nullptr;
         qsizetype stride = 0; // pixels from one line to the next
         int width = 0;
-        int height = 0;   // rows from firstRow up to here are drawn
+        int height = 0; // rows from firstRow up to here are drawn
         int firstRow = 0;
         QRgb* line(int y) const { return bits + y * stride; }
     };
@@ -93,8 +93,8 @@ private:
         float carried = 0;
         float fall = 0;
     };
-    void addStar(const FireworkShell& shell, const Star& star, float age, int frame, const Placement& at,
-                 const Flight* flights, std::vector<Spark>& out) const;
+    void addStar(const FireworkShell& shell, const Star& star, float age, int frame,
+                 const Placement& at, const Flight* flights, std::vector<Spark>& out) const;
     QRegion drawSparks(QImage& target, int frame) const;
     void drawShade(Pixels& target, const Spark& spark) const;
     void drawLight(Pixels& target, const Spark& spark) const;

@@ -28,14 +28,22 @@ QImageIOHandler::Transformations transformationOf(int orientation)
 {
     using T = QImageIOHandler::Transformation;
     switch (orientation) {
-    case 2: return T::TransformationMirror;
-    case 3: return T::TransformationRotate180;
-    case 4: return T::TransformationFlip;
-    case 5: return T::TransformationFlipAndRotate90;
-    case 6: return T::TransformationRotate90;
-    case 7: return T::TransformationMirrorAndRotate90;
-    case 8: return T::TransformationRotate270;
-    default: return T::TransformationNone;
+    case 2:
+        return T::TransformationMirror;
+    case 3:
+        return T::TransformationRotate180;
+    case 4:
+        return T::TransformationFlip;
+    case 5:
+        return T::TransformationFlipAndRotate90;
+    case 6:
+        return T::TransformationRotate90;
+    case 7:
+        return T::TransformationMirrorAndRotate90;
+    case 8:
+        return T::TransformationRotate270;
+    default:
+        return T::TransformationNone;
     }
 }
 
@@ -129,7 +137,6 @@ private:
     QImageReader m_reader;
 };
 
-
 void appendLe16(QByteArray& out, quint16 value)
 {
     out.append(char(value & 0xFF));
@@ -188,9 +195,10 @@ bool isProgressiveJpeg(QByteArrayView head)
     walkJpegSegments(head, [&](int marker, qsizetype, qsizetype) {
         // The first frame header tells: SOF2, 6, 10 and 14 are progressive; the others, and
         // the huffman and arithmetic tables between them (C4, C8, CC), are not.
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
-        progressive = frame && (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        progressive =
+            frame && (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE);
         return !frame;
     });
     return progressive;
@@ -205,9 +213,8 @@ QImage decodePicture(QByteArrayView bytes, QSize shownSize, int orientation)
     // The turn is applied here rather than by the reader, so that the embedded preview and
     // the photo itself are turned by the same code.
     reader.setAutoTransform(false);
-    const QImageIOHandler::Transformations turn =
-        transformationOf(orientation >= 1 && orientation <= 8 ? orientation
-                                                              : exifOrientationOf(bytes));
+    const QImageIOHandler::Transformations turn = transformationOf(
+        orientation >= 1 && orientation <= 8 ? orientation : exifOrientationOf(bytes));
     const bool quarter = turn.testFlag(QImageIOHandler::TransformationRotate90);
 
     // The reader's sizes are those stored, before the turn.
@@ -243,7 +250,8 @@ QSize pictureSizeOf(QByteArrayView bytes)
     QSize declared = borrowed.reader()->size();
     if (!declared.isValid() || declared.isEmpty())
         return {};
-    if (transformationOf(exifOrientationOf(bytes)).testFlag(QImageIOHandler::TransformationRotate90))
+    if (transformationOf(exifOrientationOf(bytes))
+            .testFlag(QImageIOHandler::TransformationRotate90))
         declared.transpose();
     return declared;
 }

@@ -14,7 +14,6 @@
 #include <QImageWriter>
 #include <QSet>
 
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>

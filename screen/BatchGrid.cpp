@@ -38,14 +38,14 @@ QList<QRect> batchTileLayout(QSize area, int count, int* namePx)
         const int rows = (count + columns - 1) / columns;
         const double width = double(area.width()) / columns;
         const double height = double(area.height()) / rows;
-        const double name = std::min({height * kNameShareOfHeight,
-                                      std::max(height * kNameShareOfLargeTile, kNameReadAcrossAHall),
-                                      (width - gapOf(int(width), int(height))) / kNameCharacters,
-                                      double(kLargestName)});
+        const double name = std::min(
+            {height * kNameShareOfHeight,
+             std::max(height * kNameShareOfLargeTile, kNameReadAcrossAHall),
+             (width - gapOf(int(width), int(height))) / kNameCharacters, double(kLargestName)});
         const int empty = columns * rows - count;
         // The largest names; of equal ones the grid with the fewest empty places.
-        if (std::floor(name) > std::floor(bestName)
-            || (std::floor(name) == std::floor(bestName) && empty < bestEmpty)) {
+        if (std::floor(name) > std::floor(bestName) ||
+            (std::floor(name) == std::floor(bestName) && empty < bestEmpty)) {
             bestColumns = columns;
             bestName = name;
             bestEmpty = empty;
@@ -160,9 +160,9 @@ QImage BatchGrid::renderTile(const QImage& picture, const QString& name) const
     if (!picture.isNull()) {
         const QSize fitted = picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2),
-                                fitted),
-                          picture);
+        painter.drawImage(
+            QRect(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted),
+            picture);
     }
     painter.setFont(m_nameFont);
     painter.setPen(m_settled ? m_settledColour : QColor(Qt::white));

@@ -8,19 +8,19 @@
 #include "settings/SettingsKeys.h"
 
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QValidator>
@@ -83,9 +83,9 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     const double dpi = m_desktop.dotsPerInch();
 
     透明标签_主标题 = makeLabel("透明标签_主标题", {32, 32, 976, 61}, QStringLiteral("宋体"), 64,
-                               true, kWhite, Qt::AlignCenter);
+                                true, kWhite, Qt::AlignCenter);
     透明标签_副标题 = makeLabel("透明标签_副标题", {8, 128, 1024, 40}, QStringLiteral("幼圆"), 27,
-                               true, kWhite, Qt::AlignCenter);
+                                true, kWhite, Qt::AlignCenter);
 
     图片框_照片 = new PictureBox(this);
     图片框_照片->setObjectName(QStringLiteral("图片框_照片"));
@@ -101,7 +101,7 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     透明标签_中奖人 = makeLine("透明标签_中奖人", {68, 344, 920, 80}, 64);
     透明标签_恭喜 = makeLine("透明标签_恭喜", {-8, 440, 976, 48}, 48);
     透明标签_奖品名称 = makeLabel("透明标签_奖品名称", {728, 400, 272, 32}, QStringLiteral("宋体"),
-                                 20, true, kWhite, Qt::AlignCenter);
+                                  20, true, kWhite, Qt::AlignCenter);
 
     图片框_奖品 = new PictureBox(this);
     图片框_奖品->setObjectName(QStringLiteral("图片框_奖品"));
@@ -120,11 +120,11 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     超级按钮->setFocusPolicy(Qt::StrongFocus);
 
     透明标签_移动按钮 = makeLabel("透明标签_移动按钮", {616, 584, 48, 72}, QStringLiteral("宋体"),
-                                 16, false, kWhite);
+                                  16, false, kWhite);
     透明标签_移动按钮->setCursor(Qt::SizeAllCursor);
 
     透明标签_奖项等级 = makeLabel("透明标签_奖项等级", {51, 697, 125, 40}, QStringLiteral("宋体"),
-                                 19, false, kWhite);
+                                  19, false, kWhite);
     透明标签_奖项等级->setText(QStringLiteral("选择奖项等级："));
 
     组合框1 = new QComboBox(this);
@@ -139,7 +139,7 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     setLabelFont(组合框1, QStringLiteral("宋体"), int(std::lround(16 * 72.0 / dpi)));
 
     透明标签_抽取进度 = makeLabel("透明标签_抽取进度", {296, 704, 80, 40}, QStringLiteral("宋体"),
-                                 20, true, kOrange);
+                                  20, true, kOrange);
 
     // The display mode and the music switch, each a pair with one check mark.
     窗口 = new QAction(QStringLiteral("窗口"), this);
@@ -163,8 +163,8 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     // The lines are drawn above everything, the operator's controls included (at the design's
     // layout the Start/Stop button stands over the announcement's lower strokes). The controls
     // still take every press over their face: the lines hand those presses on (eventFilter).
-    m_controlsUnderLines = {分隔条_左, 分隔条_右, 分隔条_上, 分隔条_下, 超级按钮,
-                            透明标签_移动按钮, 组合框1};
+    m_controlsUnderLines = {分隔条_左, 分隔条_右,         分隔条_上, 分隔条_下,
+                            超级按钮,  透明标签_移动按钮, 组合框1};
     for (QWidget* control : std::as_const(m_controlsUnderLines))
         control->raise();
     透明标签_中奖人->raise();
@@ -173,8 +173,8 @@ MainScreen::MainScreen(Dialogs& dialogs, Desktop& desktop, const SettingsFile& s
     for (QWidget* w : menuElements())
         if (w != this)
             w->installEventFilter(this);
-    m_draggable = {图片框_照片,      透明标签_主标题,  透明标签_副标题, 透明标签_恭喜,
-                   透明标签_中奖人,  透明标签_抽取进度, 透明标签_奖项等级, 组合框1,
+    m_draggable = {图片框_照片,       透明标签_主标题,   透明标签_副标题,   透明标签_恭喜,
+                   透明标签_中奖人,   透明标签_抽取进度, 透明标签_奖项等级, 组合框1,
                    透明标签_移动按钮, 图片框_奖品};
     for (QWidget* w : m_draggable)
         w->installEventFilter(this);
@@ -190,7 +190,8 @@ namespace {
 // tells the operator.
 QString droppedRoster(const QMimeData* data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().first().isLocalFile())
         return {};
     return data->urls().first().toLocalFile();
 }
@@ -211,8 +212,8 @@ void MainScreen::dropEvent(QDropEvent* event)
     emit fileDropped(path);
 }
 
-QLabel* MainScreen::makeLabel(const char* name, QRect place, const QString& face, int px,
-                              bool bold, const QColor& colour, Qt::Alignment align)
+QLabel* MainScreen::makeLabel(const char* name, QRect place, const QString& face, int px, bool bold,
+                              const QColor& colour, Qt::Alignment align)
 {
     auto* label = new ScreenLabel(this);
     styleLabel(label, name, place, face, px, bold, colour, align);
@@ -254,8 +255,14 @@ QWidget* MainScreen::makeBar(const char* name, QRect place)
 
 QList<QWidget*> MainScreen::menuElements() const
 {
-    return {const_cast<MainScreen*>(this), 透明标签_主标题, 透明标签_副标题, 透明标签_中奖人,
-            透明标签_恭喜, 透明标签_抽取进度, 图片框_照片, 图片框_奖品};
+    return {const_cast<MainScreen*>(this),
+            透明标签_主标题,
+            透明标签_副标题,
+            透明标签_中奖人,
+            透明标签_恭喜,
+            透明标签_抽取进度,
+            图片框_照片,
+            图片框_奖品};
 }
 
 void MainScreen::applyWindowFlags(Qt::WindowFlags flags)
@@ -403,8 +410,8 @@ void MainScreen::paintEvent(QPaintEvent*)
     }
     // Scaled once per window size: the overlay's shape changes repaint the window often.
     if (m_backgroundScaled.size() != size())
-        m_backgroundScaled = m_background.scaled(size(), Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation);
+        m_backgroundScaled =
+            m_background.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     painter.drawImage(0, 0, m_backgroundScaled);
 }
 

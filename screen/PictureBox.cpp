@@ -26,16 +26,19 @@ void PictureBox::setBlurredFill(bool on)
 void PictureBox::makeFill()
 {
     m_fillHolds = false;
-    if (!m_blurredFill || m_picture.isNull() || width() <= 0 || height() <= 0
-        || fittedSize() == size())
+    if (!m_blurredFill || m_picture.isNull() || width() <= 0 || height() <= 0 ||
+        fittedSize() == size())
         return;
     // The middle of the picture in the box's proportions, reduced to a few pixels.
-    const QSize few = size().scaled(QSize(kFillPixelsAcross, kFillPixelsAcross), Qt::KeepAspectRatio)
+    const QSize few = size()
+                          .scaled(QSize(kFillPixelsAcross, kFillPixelsAcross), Qt::KeepAspectRatio)
                           .expandedTo(QSize(1, 1));
-    const QImage cover = m_picture.scaled(few, Qt::KeepAspectRatioByExpanding,
-                                          Qt::SmoothTransformation);
-    QImage small = cover.copy(QRect(QPoint((cover.width() - few.width()) / 2,
-                                           (cover.height() - few.height()) / 2), few))
+    const QImage cover =
+        m_picture.scaled(few, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage small = cover
+                       .copy(QRect(QPoint((cover.width() - few.width()) / 2,
+                                          (cover.height() - few.height()) / 2),
+                                   few))
                        .convertToFormat(QImage::Format_RGB32);
     {
         QPainter darken(&small);

@@ -20,9 +20,9 @@ void showPrizeFrameIfPicture(MainScreen& screen)
     // A batch's grid takes the room's width: the prize waits until the tier draws one at a
     // time again.
     const bool visible = screen.图片框_奖品->hasPicture() && screen.批量网格->isHidden();
-    for (QWidget* w : {static_cast<QWidget*>(screen.图片框_奖品), screen.分隔条_左, screen.分隔条_右,
-                       screen.分隔条_上, screen.分隔条_下,
-                       static_cast<QWidget*>(screen.透明标签_奖品名称)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(screen.图片框_奖品), screen.分隔条_左, screen.分隔条_右,
+          screen.分隔条_上, screen.分隔条_下, static_cast<QWidget*>(screen.透明标签_奖品名称)})
         w->setVisible(visible);
 }
 

@@ -4,7 +4,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l
 RUN_PACKAGES=(libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-wayland libsdl2-mixer-2.0-0
               libzip4 libxlsxwriter4
               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai xdg-utils)
-TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils xcompmgr imagemagick weston qt6-wayland unzip
+TEST_PACKAGES=(clang-format xvfb openbox xdotool xclip x11-utils xcompmgr imagemagick weston qt6-wayland unzip
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai)
 # The Windows build: the MinGW-w64 cross compiler, the host's Qt tools (moc, rcc) for the

@@ -43,10 +43,11 @@ void BatchDraw::start(const QList<int>& tiles, bool redraw)
                       s.透明标签_恭喜->palette().color(QPalette::WindowText));
     // Tiles made for an earlier roll serve again while the grid's size and the names' face
     // are the same.
-    const QString look = QStringLiteral("%1x%2 %3 %4")
-                             .arg(grid->pictureSize().width())
-                             .arg(grid->pictureSize().height())
-                             .arg(s.透明标签_恭喜->font().family(), QString::number(grid->namePixelSize()));
+    const QString look =
+        QStringLiteral("%1x%2 %3 %4")
+            .arg(grid->pictureSize().width())
+            .arg(grid->pictureSize().height())
+            .arg(s.透明标签_恭喜->font().family(), QString::number(grid->namePixelSize()));
     if (look != m_madeLook) {
         m_made.clear();
         m_madeOrder.clear();

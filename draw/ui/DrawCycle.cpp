@@ -116,8 +116,9 @@ void DrawCycle::start(const QString& tierText)
 {
     MainScreen& s = m_screen;
     Session& session = m_session;
-    const QString emptyPool = QStringLiteral("信息提示：\r\n\r\n1、可能是提供的照片数量已经抽完\r\n\r\n"
-                                             "2、可能是PHOTO文件夹下没有照片");
+    const QString emptyPool =
+        QStringLiteral("信息提示：\r\n\r\n1、可能是提供的照片数量已经抽完\r\n\r\n"
+                       "2、可能是PHOTO文件夹下没有照片");
     if (session.poolText.isEmpty()) {
         session.dialogs.message(emptyPool, QStringLiteral("提示"), MessageStyle::OkError);
         return;
@@ -158,10 +159,10 @@ void DrawCycle::stop(const QString& tierText)
         m_batch->showWinners(decision.winners);
         if (!decision.winners.isEmpty())
             m_lastPick = decision.winners.last().announced;
-        s.透明标签_恭喜->setText(decision.winners.size() == 1
-                                     ? ResultsLog::announcementText(m_lastPick, tierText)
-                                     : ResultsLog::batchAnnouncementText(
-                                           int(decision.winners.size()), tierText));
+        s.透明标签_恭喜->setText(
+            decision.winners.size() == 1
+                ? ResultsLog::announcementText(m_lastPick, tierText)
+                : ResultsLog::batchAnnouncementText(int(decision.winners.size()), tierText));
         const BatchGrid* grid = s.批量网格;
         clear = QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size());
     } else if (!decision.winners.isEmpty()) {

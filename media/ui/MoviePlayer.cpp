@@ -112,7 +112,8 @@ QRegion MoviePlayer::keepClear(const QWidget* window)
 
 void MoviePlayer::setBackdropSource(QWidget* window, QWidget* source)
 {
-    window->setProperty(kBackdropSourceProperty, QVariant::fromValue(static_cast<QObject*>(source)));
+    window->setProperty(kBackdropSourceProperty,
+                        QVariant::fromValue(static_cast<QObject*>(source)));
 }
 
 KeyMode MoviePlayer::windowKeying(const QWidget* window)
@@ -182,8 +183,9 @@ void MoviePlayer::takeBackdrop()
     // The screen as it is before the fireworks cover it, for whatever the source window
     // does not cover (a window on a larger screen). A full-screen source covers it all.
     const QRect mine(mapToGlobal(QPoint(0, 0)), size());
-    const bool covered = m_source && m_source->isVisible() &&
-                         QRect(m_source->mapToGlobal(QPoint(0, 0)), m_source->size()).contains(mine);
+    const bool covered =
+        m_source && m_source->isVisible() &&
+        QRect(m_source->mapToGlobal(QPoint(0, 0)), m_source->size()).contains(mine);
     m_beneath = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     m_beneath.fill(Qt::black);
     if (!covered) {
@@ -273,7 +275,8 @@ void MoviePlayer::prepareNext()
     const int frame = (m_frame + 1) % m_renderer->movie().frameCount;
     const QRegion clear = keepClearOnLayer();
     m_spareFrame = frame;
-    m_next = std::async(std::launch::async, [this, frame, clear] { return drawSpare(frame, clear); });
+    m_next =
+        std::async(std::launch::async, [this, frame, clear] { return drawSpare(frame, clear); });
 }
 
 QRegion MoviePlayer::keepClearOnLayer() const

@@ -86,17 +86,17 @@ private:
 
     std::unique_ptr<MovieRenderer> m_renderer;
     QString m_pagePath;
-    QImage m_layer;    // the fireworks alone, premultiplied, transparent where no star is
-    QRegion m_drawn;   // where the layer holds the current frame's stars
+    QImage m_layer;  // the fireworks alone, premultiplied, transparent where no star is
+    QRegion m_drawn; // where the layer holds the current frame's stars
     // The frame after the current one is drawn on another thread into the spare layer
     // while this one goes to the screen; the two layers then change places.
     QImage m_spare;
-    int m_scale = 1; // screen pixels a side for each pixel of the layers
+    int m_scale = 1;      // screen pixels a side for each pixel of the layers
     QRegion m_spareDrawn; // where the spare layer holds stars
     int m_spareFrame = -1;
     std::future<QRegion> m_next; // the spare layer's drawing, while it runs
-    QImage m_backdrop; // what lies beneath, in Backdrop mode
-    QImage m_beneath;  // the screen beneath when the overlay opened, outside the source
+    QImage m_backdrop;           // what lies beneath, in Backdrop mode
+    QImage m_beneath;            // the screen beneath when the overlay opened, outside the source
     QPointer<QWidget> m_source;
     QBasicTimer m_timer;
     QElapsedTimer m_clock;

@@ -37,8 +37,7 @@ std::optional<QString> FakeDialogs::input(const QString& caption, const QString&
     return takeFront(inputAnswers);
 }
 
-std::optional<int> FakeDialogs::chooseItem(const QString&, const QString&,
-                                          const QStringList& items)
+std::optional<int> FakeDialogs::chooseItem(const QString&, const QString&, const QStringList& items)
 {
     itemLists.append(items);
     return takeFront(itemAnswers);

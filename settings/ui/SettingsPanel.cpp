@@ -73,7 +73,8 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
         perPressBoxes[size_t(i)] =
             makeBox(QStringLiteral("编辑框_每次人数") + number, {111, y, 30, 20}, true);
         perPressBoxes[size_t(i)]->setToolTip(QStringLiteral("每次抽取人数（1～100，空为1）"));
-        perPressBoxes[size_t(i)]->setValidator(new QIntValidator(0, kMaxBatch, perPressBoxes[size_t(i)]));
+        perPressBoxes[size_t(i)]->setValidator(
+            new QIntValidator(0, kMaxBatch, perPressBoxes[size_t(i)]));
         pictureBoxes[size_t(i)] =
             makeBox(QStringLiteral("编辑框_奖项%1图片").arg(n), {147, y, 60, 20}, false);
 
@@ -187,10 +188,11 @@ void SettingsPanel::save()
     if (!m_store.writeTo(m_settings)) {
         // The settings were not stored: a start-up now would read the old values back over
         // what the operator typed, and "设置完毕" would say the opposite of what happened.
-        m_dialogs.message(QStringLiteral("设置无法保存到 %1\r\n（磁盘已满，或文件、文件夹是只读的）。"
-                                         "\r\n面板中填写的内容仍在，请处理后再点“保存”。")
-                              .arg(QDir::toNativeSeparators(m_settings.path())),
-                          QStringLiteral("提示"), MessageStyle::OkError);
+        m_dialogs.message(
+            QStringLiteral("设置无法保存到 %1\r\n（磁盘已满，或文件、文件夹是只读的）。"
+                           "\r\n面板中填写的内容仍在，请处理后再点“保存”。")
+                .arg(QDir::toNativeSeparators(m_settings.path())),
+            QStringLiteral("提示"), MessageStyle::OkError);
         return;
     }
 

@@ -91,9 +91,9 @@ private slots:
         EventFolder event;
         QVERIFY(event.isValid());
         QVERIFY(addCrowd(event, 10000));
-        event.writeSettings(tier(1, u8("A"), 5, 1) + tier(2, u8("B"), 300, 100)
-                            + tier(3, u8("C"), 250, 100)
-                            + Keys{{u8("是否允许重复"), u8("假")}, {u8("禁用特效"), u8("真")}});
+        event.writeSettings(tier(1, u8("A"), 5, 1) + tier(2, u8("B"), 300, 100) +
+                            tier(3, u8("C"), 250, 100) +
+                            Keys{{u8("是否允许重复"), u8("假")}, {u8("禁用特效"), u8("真")}});
         event.writeFile(u8("zj.txt"), {});
         ProgramUnderX program(event.path());
         QVERIFY(program.process.waitForStarted());
@@ -154,7 +154,8 @@ private slots:
 
         ProgramUnderX again(event.path());
         QVERIFY(again.process.waitForStarted());
-        QVERIFY2(answerBoxes(again, u8("信息"), u8("Return")), "no question about the earlier draw");
+        QVERIFY2(answerBoxes(again, u8("信息"), u8("Return")),
+                 "no question about the earlier draw");
         const QString window = again.waitForWindow(u8("现场抽奖"));
         QVERIFY(!window.isEmpty());
         chooseTier(window, u8("B"));

@@ -21,8 +21,8 @@ namespace {
 // xdotool's own sleep keeps the hold's length exact, whatever this process does meanwhile.
 void holdKey(const QString& key, double seconds)
 {
-    runTool(u8("xdotool"), {u8("keydown"), key, u8("sleep"), QString::number(seconds),
-                            u8("keyup"), key},
+    runTool(u8("xdotool"),
+            {u8("keydown"), key, u8("sleep"), QString::number(seconds), u8("keyup"), key},
             int(seconds * 1000) + 10000);
 }
 
@@ -44,11 +44,11 @@ constexpr int kChooserY = 709;
 } // namespace
 
 // A case stops at its first wrong count: the counts after it would only repeat the fault.
-#define EXPECT_RESULTS(...)                                                                  \
-    do {                                                                                     \
-        expectResults(__VA_ARGS__);                                                           \
-        if (QTest::currentTestFailed())                                                      \
-            return;                                                                          \
+#define EXPECT_RESULTS(...)                                                                        \
+    do {                                                                                           \
+        expectResults(__VA_ARGS__);                                                                \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
     } while (false)
 
 class TestE2eInput : public QObject
@@ -125,7 +125,8 @@ private slots:
                 yellow += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) < 100;
             }
         }
-        QVERIFY2(yellow > 50, qPrintable(u8("%1 yellow pixels of the line over the button").arg(yellow)));
+        QVERIFY2(yellow > 50,
+                 qPrintable(u8("%1 yellow pixels of the line over the button").arg(yellow)));
 
         clickAt(kButtonX, kLineOverButtonY);
         EXPECT_RESULTS(before, 600);

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,7 +137,8 @@ private slots:
                 QStringLiteral("3286"), QStringLiteral("3300"), QStringLiteral("3400"),
                 QStringLiteral("3500"), QStringLiteral("1080"), QStringLiteral("1083"),
                 QStringLiteral("1090"), QStringLiteral("1100")});
-        xrandr({QStringLiteral("--addmode"), QStringLiteral("DUMMY0"), QStringLiteral("3286x1080")});
+        xrandr(
+            {QStringLiteral("--addmode"), QStringLiteral("DUMMY0"), QStringLiteral("3286x1080")});
         xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--mode"),
                 QStringLiteral("3286x1080")});
         xrandr({QStringLiteral("--setmonitor"), QStringLiteral("LAPTOP"),
@@ -153,9 +154,8 @@ private slots:
         QVERIFY(m_event->isValid());
         m_event->addPhotos(staffNames(12));
         // A tier name that xdotool types reliably.
-        m_event->writeSettings({{u8("界面大小"), u8("窗口")},
-                                {u8("特等奖"), u8("A")},
-                                {u8("特等奖人数"), u8("6")}});
+        m_event->writeSettings(
+            {{u8("界面大小"), u8("窗口")}, {u8("特等奖"), u8("A")}, {u8("特等奖人数"), u8("6")}});
     }
 
     void cleanupTestCase()
@@ -174,9 +174,8 @@ private slots:
     {
         startProgram();
         QVERIFY(QRect(kLaptop).contains(clientArea(m_window)));
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("windowmove"), m_window, QStringLiteral("1500"),
-                 QStringLiteral("60")});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), m_window,
+                                            QStringLiteral("1500"), QStringLiteral("60")});
         QTest::qWait(800);
         chooseMenuEntry(m_window, u8("界面大小"), 2, QPoint(1700, 400));
         QVERIFY2(waitForArea(m_window, kProjector), qPrintable(rectText(clientArea(m_window))));
@@ -255,10 +254,10 @@ private slots:
         weston.setStandardOutputFile(QProcess::nullDevice());
         weston.setStandardErrorFile(QProcess::nullDevice());
         weston.start(QStringLiteral("weston"),
-                     {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--output-count=2"),
-                      QStringLiteral("--width=1366"), QStringLiteral("--height=768"),
-                      QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0"),
-                      QStringLiteral("--no-config")});
+                     {QStringLiteral("--backend=x11-backend.so"),
+                      QStringLiteral("--output-count=2"), QStringLiteral("--width=1366"),
+                      QStringLiteral("--height=768"), QStringLiteral("--socket=") + socket,
+                      QStringLiteral("--idle-time=0"), QStringLiteral("--no-config")});
         QVERIFY(weston.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(socket)), 10000);
         // The outputs' windows, by their titles ("Weston Compositor - screen0").
@@ -325,7 +324,8 @@ private:
     QImage screenshot(const QString& name) const
     {
         const QString path = m_event->filePath(name);
-        runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+        runTool(QStringLiteral("import"),
+                {QStringLiteral("-window"), QStringLiteral("root"), path});
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 

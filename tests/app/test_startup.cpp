@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
-#include "draw/ui/TierChooser.h"
 #include "data/Text.h"
+#include "draw/ui/TierChooser.h"
 #include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
 #include "screen/PictureBox.h"
@@ -100,7 +100,8 @@ private slots:
         QFETCH(int, buttonLeft);
         TestEvent event;
         event.desktop.screen = screen;
-        event.writeSettings({{u8("zbt"), {{u8("照片图片宽"), width}, {u8("照片图片高"), u8("400")}}}});
+        event.writeSettings(
+            {{u8("zbt"), {{u8("照片图片宽"), width}, {u8("照片图片高"), u8("400")}}}});
         Shell& shell = event.shell();
         shell.startUp().startUp();
         MainScreen& s = shell.screen();
@@ -115,7 +116,8 @@ private slots:
         QCOMPARE(s.透明标签_恭喜->y(), s.图片框_照片->y() + 400 + 10);
         QCOMPARE(s.图片框_奖品->x(), photoLeft + s.图片框_照片->width() + 10);
         QCOMPARE(s.透明标签_中奖人->geometry(), QRect(0, 344, screen.width(), 80));
-        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜})
+        for (QLabel* label :
+             std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜})
             QCOMPARE(label->width(), screen.width());
         QCOMPARE(s.透明标签_主标题->height(), 86); // 48 points
         QCOMPARE(s.透明标签_副标题->height(), 36); // 20 points
@@ -195,15 +197,14 @@ private slots:
         QFETCH(QSize, frame);
         QFETCH(QRect, shown);
         TestEvent event;
-        event.writeSettings(
-            {{u8("zbt"),
-              {{u8("照片图片宽"), QString::number(frame.width())},
-               {u8("照片图片高"), QString::number(frame.height())}}},
-             {u8("zweizhi"),
-              {{u8("图片框_照片左边"), QString::number(stored.x())},
-               {u8("图片框_照片顶边"), QString::number(stored.y())},
-               {u8("超级按钮左边"), u8("1800")},
-               {u8("超级按钮顶边"), u8("1000")}}}});
+        event.writeSettings({{u8("zbt"),
+                              {{u8("照片图片宽"), QString::number(frame.width())},
+                               {u8("照片图片高"), QString::number(frame.height())}}},
+                             {u8("zweizhi"),
+                              {{u8("图片框_照片左边"), QString::number(stored.x())},
+                               {u8("图片框_照片顶边"), QString::number(stored.y())},
+                               {u8("超级按钮左边"), u8("1800")},
+                               {u8("超级按钮顶边"), u8("1000")}}}});
         Shell& shell = event.shell();
         shell.startUp().startUp();
         MainScreen& s = shell.screen();
@@ -321,15 +322,21 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::newRow("missing") << false << QByteArray() << u8("主标题") << false;
         QTest::newRow("empty") << true << QByteArray() << u8("请在这里写入公司名称") << true;
-        QTest::newRow("line break kept") << true << toLocal8(u8("公司\r\n")) << u8("公司\r\n") << false;
+        QTest::newRow("line break kept")
+            << true << toLocal8(u8("公司\r\n")) << u8("公司\r\n") << false;
         QTest::newRow("zero ends it") << true << QByteArray("ab\0cd", 5) << u8("ab") << false;
         // A file whose first byte ends the title holds an empty title: nobody is asked.
         QTest::newRow("zero first") << true << QByteArray("\0abc", 4) << QString() << false;
-        QTest::newRow("end mark first") << true << QByteArray("\x1a" "abc") << QString() << false;
+        QTest::newRow("end mark first") << true
+                                        << QByteArray("\x1a"
+                                                      "abc")
+                                        << QString() << false;
         // Saved by a Linux editor: UTF-8, with or without the byte-order mark.
-        QTest::newRow("utf-8") << true << u8("星光科技年会").toUtf8() << u8("星光科技年会") << false;
+        QTest::newRow("utf-8") << true << u8("星光科技年会").toUtf8() << u8("星光科技年会")
+                               << false;
         QTest::newRow("utf-8 with mark")
-            << true << QByteArray("\xEF\xBB\xBF") + u8("星光科技").toUtf8() << u8("星光科技") << false;
+            << true << QByteArray("\xEF\xBB\xBF") + u8("星光科技").toUtf8() << u8("星光科技")
+            << false;
         QTest::newRow("ascii") << true << QByteArray("ACME 2027") << u8("ACME 2027") << false;
         // Made on Windows: GBK bytes, which are not valid UTF-8, or are by accident (某某 is
         // C4 B3 C4 B3, two Latin letters in UTF-8).

@@ -79,11 +79,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("cut at the end") << QByteArray("a\x81") << u"a"_s;
         QTest::newRow("lead, ascii") << QByteArray("\x81 b") << u"\uFFFD b"_s;
-        QTest::newRow("lead, 0xFF") << QByteArray("\x81\xFF" "b") << u"\uFFFDb"_s;
-        QTest::newRow("0x80 alone") << QByteArray("\x80" "b") << u"\uFFFDb"_s;
-        QTest::newRow("four bytes broken at the third")
-            << QByteArray("\x81\x30\x20" "b") << u"\uFFFD0 b"_s;
-        QTest::newRow("four bytes of no character") << QByteArray("\x85\x30\x81\x30" "b")
+        QTest::newRow("lead, 0xFF") << QByteArray("\x81\xFF"
+                                                  "b")
+                                    << u"\uFFFDb"_s;
+        QTest::newRow("0x80 alone") << QByteArray("\x80"
+                                                  "b")
+                                    << u"\uFFFDb"_s;
+        QTest::newRow("four bytes broken at the third") << QByteArray("\x81\x30\x20"
+                                                                      "b")
+                                                        << u"\uFFFD0 b"_s;
+        QTest::newRow("four bytes of no character") << QByteArray("\x85\x30\x81\x30"
+                                                                  "b")
                                                     << u"\uFFFDb"_s;
     }
     void brokenBytes()
@@ -96,7 +102,8 @@ private slots:
     // Half a surrogate pair (a damaged name) has no code: it is written as 0x1A.
     void halfASurrogatePair()
     {
-        QCOMPARE(gb18030::encode(QString(QChar(0xD800)) + u"b"_s), QByteArray("\x1A" "b"));
+        QCOMPARE(gb18030::encode(QString(QChar(0xD800)) + u"b"_s), QByteArray("\x1A"
+                                                                              "b"));
         QCOMPARE(gb18030::encode(u"b"_s + QChar(0xDC00)), QByteArray("b\x1A"));
     }
 

@@ -79,8 +79,9 @@ private slots:
         QTest::addColumn<QByteArrayList>("files");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("jpg and jpeg in any case, folders and other files skipped")
-            << QByteArrayList{"张三.JPG",  "李四.jpg", "王五.JPG/", "赵六.JpG", " 钱 七 .jpg",
-                              "notes.txt", "陈静.jpeg", "周.JPEG", "y.jpg.bak", "jpg", "z.png"}
+            << QByteArrayList{"张三.JPG",    "李四.jpg",  "王五.JPG/", "赵六.JpG",
+                              " 钱 七 .jpg", "notes.txt", "陈静.jpeg", "周.JPEG",
+                              "y.jpg.bak",   "jpg",       "z.png"}
             << QStringList{" 钱 七 ", "周", "张三", "李四", "赵六", "陈静"};
         // A Mac writes names decomposed: the pool holds them composed, as a roster does.
         QTest::newRow("decomposed names composed")

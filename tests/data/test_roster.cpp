@@ -19,6 +19,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// psapi.h needs the declarations of windows.h before it.
 #include <psapi.h>
 #else
 #include <sys/resource.h>

@@ -42,8 +42,8 @@ private slots:
         QTest::newRow("spreadsheet cell") << QStringLiteral("A\r\n") << QStringLiteral("A");
         QTest::newRow("forged line") << QStringLiteral("A\r\n伪造  ------  特等奖")
                                      << QStringLiteral("A 伪造  ------  特等奖");
-        QTest::newRow("mixed breaks") << QStringLiteral("a\n\r\nb\u2028c\u0085")
-                                      << QStringLiteral("a b c");
+        QTest::newRow("mixed breaks")
+            << QStringLiteral("a\n\r\nb\u2028c\u0085") << QStringLiteral("a b c");
         QTest::newRow("only breaks") << QStringLiteral("\r\n\n") << QString();
         QTest::newRow("leading break") << QStringLiteral("\nA") << QStringLiteral(" A");
     }
@@ -81,11 +81,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("gbk") << QByteArray("\xd5\xc5\xc8\xfd") << QStringLiteral("张三");
-        QTest::newRow("euro alone") << QByteArray("a\x80" "b") << QStringLiteral("a€b");
+        QTest::newRow("euro alone") << QByteArray("a\x80"
+                                                  "b")
+                                    << QStringLiteral("a€b");
         QTest::newRow("0x80 as trail byte") << QByteArray("\x81\x80") << QString(QChar(0x4E90));
         QTest::newRow("four-byte") << QByteArray("\x81\x30\x81\x30") << QString(QChar(0x80));
-        QTest::newRow("outside bmp") << QByteArray("\x90\x30\x81\x30")
-                                     << QString::fromUcs4(U"\U00010000", 1);
+        QTest::newRow("outside bmp")
+            << QByteArray("\x90\x30\x81\x30") << QString::fromUcs4(U"\U00010000", 1);
     }
     void gb18030RoundTrip()
     {
@@ -104,7 +106,8 @@ private slots:
                 QByteArray bytes;
                 bytes.append(char(lead)).append(char(trail));
                 const QString text = pd::fromLocal8(bytes);
-                if (text.isEmpty()) qWarning() << Qt::hex << lead << trail;
+                if (text.isEmpty())
+                    qWarning() << Qt::hex << lead << trail;
                 QVERIFY(!text.isEmpty());
                 QCOMPARE(pd::toLocal8(text), bytes);
                 ++checked;
@@ -118,13 +121,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("gbk that is valid utf-8") << QByteArray("\xC4\xB3\xC4\xB3")
-                                                 << QStringLiteral("某某");
+        QTest::newRow("gbk that is valid utf-8")
+            << QByteArray("\xC4\xB3\xC4\xB3") << QStringLiteral("某某");
         QTest::newRow("gbk") << QByteArray("\xD5\xC5\xC8\xFD") << QStringLiteral("张三");
-        QTest::newRow("utf-8 chinese") << QByteArray("\xE5\xBC\xA0\xE4\xB8\x89")
-                                       << QStringLiteral("张三");
-        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF\xC3\xA9")
-                                        << QStringLiteral("é");
+        QTest::newRow("utf-8 chinese")
+            << QByteArray("\xE5\xBC\xA0\xE4\xB8\x89") << QStringLiteral("张三");
+        QTest::newRow("utf-8 with bom")
+            << QByteArray("\xEF\xBB\xBF\xC3\xA9") << QStringLiteral("é");
         QTest::newRow("ascii") << QByteArray("ACME 2026") << QStringLiteral("ACME 2026");
         QTest::newRow("emoji") << QByteArray("\xF0\x9F\x8E\x89") << QStringLiteral("🎉");
     }
@@ -143,19 +146,18 @@ private slots:
         QTest::addColumn<bool>("same");
         QTest::newRow("equal") << QStringLiteral("张伟") << QStringLiteral("张伟") << true;
         QTest::newRow("different") << QStringLiteral("张伟") << QStringLiteral("张玮") << false;
-        QTest::newRow("decomposed") << QStringLiteral("Zoe\u0308") << QStringLiteral("Zo\u00EB")
-                                    << true;
-        QTest::newRow("hangul jamo") << QStringLiteral("\u1112\u1161\u11AB")
-                                     << QStringLiteral("\uD55C") << true;
-        QTest::newRow("kana with mark") << QStringLiteral("\u304B\u3099")
-                                        << QStringLiteral("\u304C") << true;
-        QTest::newRow("full-width space") << QStringLiteral("王\u3000芳") << QStringLiteral("王芳")
-                                          << true;
+        QTest::newRow("decomposed")
+            << QStringLiteral("Zoe\u0308") << QStringLiteral("Zo\u00EB") << true;
+        QTest::newRow("hangul jamo")
+            << QStringLiteral("\u1112\u1161\u11AB") << QStringLiteral("\uD55C") << true;
+        QTest::newRow("kana with mark")
+            << QStringLiteral("\u304B\u3099") << QStringLiteral("\u304C") << true;
+        QTest::newRow("full-width space")
+            << QStringLiteral("王\u3000芳") << QStringLiteral("王芳") << true;
         QTest::newRow("blanks") << QStringLiteral(" 王 芳 ") << QStringLiteral("王芳") << true;
-        QTest::newRow("part of a name") << QStringLiteral("Ann") << QStringLiteral("Anna")
-                                        << false;
-        QTest::newRow("accent differs") << QStringLiteral("Zoe") << QStringLiteral("Zo\u00EB")
-                                        << false;
+        QTest::newRow("part of a name") << QStringLiteral("Ann") << QStringLiteral("Anna") << false;
+        QTest::newRow("accent differs")
+            << QStringLiteral("Zoe") << QStringLiteral("Zo\u00EB") << false;
     }
     void sameNameRule()
     {
@@ -174,8 +176,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::newRow("plain") << QStringLiteral("张伟") << QStringLiteral("张伟");
         QTest::newRow("decomposed") << QStringLiteral("Zoe\u0308") << QStringLiteral("Zo\u00EB");
-        QTest::newRow("forged tier") << QStringLiteral("甲  ------  特等奖")
-                                     << QStringLiteral("甲 ------ 特等奖");
+        QTest::newRow("forged tier")
+            << QStringLiteral("甲  ------  特等奖") << QStringLiteral("甲 ------ 特等奖");
         QTest::newRow("blanks around a separator")
             << QStringLiteral("甲   ------   乙") << QStringLiteral("甲 ------ 乙");
         QTest::newRow("line break") << QStringLiteral("甲\r\n乙") << QStringLiteral("甲 乙");
@@ -189,10 +191,7 @@ private slots:
         QVERIFY(!pd::entryName(name).contains(pd::kResultSeparator));
     }
 
-    void byteLength()
-    {
-        QCOMPARE(pd::local8Length(u"二等奖 已抽取3名"), qsizetype(16));
-    }
+    void byteLength() { QCOMPARE(pd::local8Length(u"二等奖 已抽取3名"), qsizetype(16)); }
 };
 
 QTEST_GUILESS_MAIN(TestText)

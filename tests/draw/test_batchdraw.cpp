@@ -129,7 +129,8 @@ private slots:
             QCOMPARE(lines(e.event.readFile(u8("zj.txt"))).size(), drawn);
             QCOMPARE(e.shell.screen().透明标签_抽取进度->text(), u8("A 已抽取%1名").arg(drawn));
             QCOMPARE(e.shell.screen().透明标签_恭喜->text(),
-                     size == 1 ? ResultsLog::announcementText(e.results().last().section(u8("  ------  "), 0, 0), u8("A"))
+                     size == 1 ? ResultsLog::announcementText(
+                                     e.results().last().section(u8("  ------  "), 0, 0), u8("A"))
                                : u8("恭喜以下%1位获得A").arg(size));
             if (size > 1) {
                 QCOMPARE(e.grid()->tileCount(), size);
@@ -137,7 +138,8 @@ private slots:
                 QVERIFY(!e.shell.screen().图片框_照片->isVisibleTo(&e.shell.screen()));
                 // The tiles show this press's winners, in the order the results hold them.
                 for (int i = 0; i < size; ++i)
-                    QCOMPARE(e.grid()->tileName(i) + u8("  ------  A"), e.results().at(drawn - size + i));
+                    QCOMPARE(e.grid()->tileName(i) + u8("  ------  A"),
+                             e.results().at(drawn - size + i));
             }
         }
         // The pick file holds the same people as the results, in the same order.

@@ -160,7 +160,8 @@ private slots:
         if (movesOn) {
             QVERIFY(!frame->hasPicture());
         } else {
-            QCOMPARE(frame->picture().size(), QSize(5000, 4000).scaled(frame->size(), Qt::KeepAspectRatio));
+            QCOMPARE(frame->picture().size(),
+                     QSize(5000, 4000).scaled(frame->size(), Qt::KeepAspectRatio));
             QCOMPARE(QColor(frame->picture().pixel(10, 10)).blue() > 150, true);
         }
     }
@@ -173,11 +174,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("style");
-        QTest::newRow("no tier chosen") << false << true << QString() << kNoTier << u8("信息提示") << 0;
+        QTest::newRow("no tier chosen")
+            << false << true << QString() << kNoTier << u8("信息提示") << 0;
         QTest::newRow("empty tier row matches the empty chooser")
             << true << true << QString() << kClosed << u8("信息：") << 0;
-        QTest::newRow("empty photo folder") << false << false << u8("一等奖") << kEmptyPool << u8("提示") << 16;
-        QTest::newRow("count of zero is closed") << false << true << u8("零") << kClosed << u8("信息：") << 0;
+        QTest::newRow("empty photo folder")
+            << false << false << u8("一等奖") << kEmptyPool << u8("提示") << 16;
+        QTest::newRow("count of zero is closed")
+            << false << true << u8("零") << kClosed << u8("信息：") << 0;
     }
     void checksInFrontOfADraw()
     {
@@ -190,7 +194,8 @@ private slots:
         TestEvent event;
         Keys extra;
         if (emptyTierRow)
-            extra << std::pair{tierDesignName(8), QString()} << std::pair{tierDesignName(8) + u8("人数"), QString()};
+            extra << std::pair{tierDesignName(8), QString()}
+                  << std::pair{tierDesignName(8) + u8("人数"), QString()};
         Shell& shell = startEvent(event, {{u8("一等奖"), u8("2")}, {u8("零"), u8("0")}},
                                   photos ? QStringList{u8("甲"), u8("乙")} : QStringList{}, extra);
         if (emptyTierRow) {
@@ -418,8 +423,8 @@ private slots:
     void celebrationOpensAndCloses()
     {
         TestEvent event;
-        Shell& shell = startEvent(event, {{u8("一等奖"), u8("3")}},
-                                  {u8("甲"), u8("乙"), u8("丙"), u8("丁")});
+        Shell& shell =
+            startEvent(event, {{u8("一等奖"), u8("3")}}, {u8("甲"), u8("乙"), u8("丙"), u8("丁")});
         CountingCelebration fireworks;
         shell.setCelebration(&fireworks);
         DrawCycle& cycle = shell.drawCycle();
@@ -491,9 +496,8 @@ private slots:
         std::optional<DrawCycle::Phase> phaseOfTheFirstPress;
         fireworks.opening = [&] {
             QTest::qSleep(300);
-            QTimer::singleShot(50, &shell.screen(), [&] {
-                phaseOfTheFirstPress = shell.drawCycle().phase();
-            });
+            QTimer::singleShot(50, &shell.screen(),
+                               [&] { phaseOfTheFirstPress = shell.drawCycle().phase(); });
         };
         shell.setCelebration(&fireworks);
         choose(shell, u8("一等奖"));

@@ -176,22 +176,21 @@ private slots:
         QTest::newRow("winner") << u"张三  ------  一等奖"_s << winner << u"张三"_s << u"一等奖"_s
                                 << QString();
         // Written by an older program that took the name as it was.
-        QTest::newRow("separator in the name")
-            << u"甲  ------  特等奖  ------  A"_s << winner << u"甲  ------  特等奖"_s << u"A"_s
-            << QString();
+        QTest::newRow("separator in the name") << u"甲  ------  特等奖  ------  A"_s << winner
+                                               << u"甲  ------  特等奖"_s << u"A"_s << QString();
         QTest::newRow("abandon") << kAbandon.trimmed() << abandon << u"(上一个中奖人放弃)"_s
                                  << QString() << QString();
         // A batch's winner who gave up is named: she need not be the latest.
         QTest::newRow("abandon of a batch's winner")
-            << u"                        (中奖人放弃：张三)"_s << abandon
-            << u"(中奖人放弃：张三)"_s << QString() << u"张三"_s;
+            << u"                        (中奖人放弃：张三)"_s << abandon << u"(中奖人放弃：张三)"_s
+            << QString() << u"张三"_s;
         QTest::newRow("name ending in a bracket")
             << u"(中奖人放弃：Tom))"_s << abandon << u"(中奖人放弃：Tom))"_s << QString()
             << u"Tom)"_s;
         QTest::newRow("abandon note without a name")
             << u"(中奖人放弃：)"_s << other << u"(中奖人放弃：)"_s << QString() << QString();
-        QTest::newRow("cut short") << u"张三  ---"_s << other << u"张三  ---"_s << QString()
-                                   << QString();
+        QTest::newRow("cut short")
+            << u"张三  ---"_s << other << u"张三  ---"_s << QString() << QString();
         QTest::newRow("cut after the separator")
             << u"张三  ------  "_s << other << u"张三  ------  "_s << QString() << QString();
     }
@@ -218,7 +217,8 @@ private slots:
         QTest::addColumn<QStringList>("standing");
         QTest::addColumn<QList<int>>("gaveUpRows");
         const QString batch = u"甲  ------  A\r\n乙  ------  A\r\n丙  ------  A\r\n"_s;
-        QTest::newRow("latest") << batch + kAbandon << QStringList{u"甲"_s, u"乙"_s} << QList<int>{2};
+        QTest::newRow("latest") << batch + kAbandon << QStringList{u"甲"_s, u"乙"_s}
+                                << QList<int>{2};
         QTest::newRow("named, in the middle")
             << batch + u"(中奖人放弃：乙)\r\n"_s << QStringList{u"甲"_s, u"丙"_s} << QList<int>{1};
         QTest::newRow("named, then the redraw")
@@ -255,11 +255,11 @@ private slots:
         QTest::addColumn<QByteArray>("earlier");
         QTest::addColumn<QString>("damaged");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("cut in the tier") << pd::toLocal8(u"甲  ------  一等奖\r\n乙  ------  一"_s)
-                                         << u"乙  ------  一"_s
-                                         << u"甲  ------  一等奖\r\n乙  ------  一\r\n"_s;
-        QTest::newRow("half a line end") << pd::toLocal8(u"甲  ------  一等奖\r"_s) << u"甲  ------  一等奖"_s
-                                         << u"甲  ------  一等奖\r\n"_s;
+        QTest::newRow("cut in the tier")
+            << pd::toLocal8(u"甲  ------  一等奖\r\n乙  ------  一"_s) << u"乙  ------  一"_s
+            << u"甲  ------  一等奖\r\n乙  ------  一\r\n"_s;
+        QTest::newRow("half a line end") << pd::toLocal8(u"甲  ------  一等奖\r"_s)
+                                         << u"甲  ------  一等奖"_s << u"甲  ------  一等奖\r\n"_s;
         QTest::newRow("whole") << pd::toLocal8(u"甲  ------  一等奖\r\n"_s) << QString()
                                << u"甲  ------  一等奖\r\n"_s;
         // The first byte of 乙's two: it reads as nothing, yet the line is not whole.
@@ -493,7 +493,8 @@ private slots:
             QCOMPARE(desktop.opened[1], run.path());
         QCOMPARE(dialogs.messages.size(), said.size());
         for (qsizetype i = 0; i < said.size(); ++i) {
-            QVERIFY2(dialogs.messages[i].text.contains(said[i]), qPrintable(dialogs.messages[i].text));
+            QVERIFY2(dialogs.messages[i].text.contains(said[i]),
+                     qPrintable(dialogs.messages[i].text));
             QVERIFY(dialogs.messages[i].text.contains(QDir::toNativeSeparators(log.resultsPath())));
         }
     }

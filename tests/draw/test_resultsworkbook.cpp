@@ -135,7 +135,8 @@ private slots:
             if (workbook == u"gone")
                 QVERIFY(QFile::remove(earlier.workbookPath()));
             if (workbook == u"other")
-                QVERIFY(writeWholeFile(earlier.resultsPath(), toLocal8(u"王五  ------  特等奖\r\n"_s)));
+                QVERIFY(
+                    writeWholeFile(earlier.resultsPath(), toLocal8(u"王五  ------  特等奖\r\n"_s)));
         }
         QTest::qWait(1100); // a second later: the earlier times can be told from new ones
         ResultsLog log(dir.path(), dir.filePath(u"work"_s));

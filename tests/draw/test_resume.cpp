@@ -65,15 +65,15 @@ private slots:
             << true << 1 << QStringList{u8("丁"), u8("丙"), u8("戊")} << false;
         QTest::newRow("go on, repeats allowed")
             << three << u8("真") << true << true << 3 << everyone << true;
-        QTest::newRow("start afresh") << three << u8("假") << true << false << 3 << everyone
-                                      << false;
+        QTest::newRow("start afresh")
+            << three << u8("假") << true << false << 3 << everyone << false;
         // The day after a rehearsal that ended through the exit confirmation: no question
         // that one habitual Enter would answer, the earlier results kept beside.
         QTest::newRow("the run before ended through the exit confirmation")
             << three << u8("假") << false << false << 0 << everyone << false;
-        QTest::newRow("every winner given up") << u8("甲  ------  一等奖\r\n") + kAbandon
-                                               << u8("假") << true << false << 0 << everyone
-                                               << false;
+        QTest::newRow("every winner given up")
+            << u8("甲  ------  一等奖\r\n") + kAbandon << u8("假") << true << false << 0 << everyone
+            << false;
         QTest::newRow("no earlier results")
             << QString() << u8("假") << true << false << 0 << everyone << false;
     }
@@ -291,9 +291,9 @@ private slots:
     {
         TestEvent event;
         event.addPhotos({u8("甲"), u8("乙"), u8("丙"), u8("丁")});
-        event.writeSettings({{u8("zbt"),
-                              {{tierDesignName(1), u8("A")},
-                               {tierDesignName(1) + u8("人数"), u8("2")}}}});
+        event.writeSettings(
+            {{u8("zbt"),
+              {{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("2")}}}});
         event.writeFile(u8("抽奖结果.txt"), toLocal8(u8("甲  ------  A\r\n乙  ------  A\r\n")));
         event.writeFile(u8(".prizedraw.lock"), {});
         event.dialogs.messageAnswers = {MessageAnswer::Ok, MessageAnswer::Ok};

@@ -1,9 +1,9 @@
 #include "draw/WinnerSelection.h"
 
+#include "data/Text.h"
 #include "draw/DrawState.h"
 #include "draw/TierStore.h"
 #include "platform/Random.h"
-#include "data/Text.h"
 
 #include <QSet>
 
@@ -36,8 +36,8 @@ private slots:
         // One person with two photos has two entries: a winner takes both out.
         QTest::newRow("both of two equal entries")
             << u"王五\r\n李四\r\n王五\r\n"_s << u"王五"_s << u"李四\r\n"_s;
-        QTest::newRow("decomposed and composed") << u"Zoe\u0308\r\nA\r\n"_s << u"Zo\u00EB"_s
-                                                 << u"A\r\n"_s;
+        QTest::newRow("decomposed and composed")
+            << u"Zoe\u0308\r\nA\r\n"_s << u"Zo\u00EB"_s << u"A\r\n"_s;
         QTest::newRow("blanks aside") << u"王 芳\r\nA\r\n"_s << u"王芳"_s << u"A\r\n"_s;
         QTest::newRow("letter case counts") << u"ann\r\n"_s << u"Ann"_s << u"ann\r\n"_s;
         QTest::newRow("empty entry") << u"A\r\n\r\nB\r\n"_s << QString() << u"A\r\nB\r\n"_s;
@@ -175,8 +175,10 @@ private slots:
         double chiSquare = 0;
         for (const int count : std::as_const(counts))
             chiSquare += (count - expected) * (count - expected) / expected;
-        QVERIFY2(chiSquare < limit,
-                 qPrintable(u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
+        QVERIFY2(
+            chiSquare < limit,
+            qPrintable(
+                u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
     }
 
     // A batch's winners: every member equally likely to be among them, whatever the pool's
@@ -217,8 +219,10 @@ private slots:
         double chiSquare = 0;
         for (const int count : std::as_const(counts))
             chiSquare += (count - expected) * (count - expected) / expected;
-        QVERIFY2(chiSquare < limit,
-                 qPrintable(u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
+        QVERIFY2(
+            chiSquare < limit,
+            qPrintable(
+                u"chi-square %1 over %2 cells, limit %3"_s.arg(chiSquare).arg(cells).arg(limit)));
     }
 
     // One press names a person once: not her second photo, not her name spelt another way;
@@ -233,7 +237,8 @@ private slots:
     void batchNamesNobodyTwice()
     {
         QFETCH(bool, repeats);
-        const QString pool = u"王五\r\n李四\r\n王五\r\nZo\u00EB\r\nZoe\u0308\r\n王 芳\r\n王芳\r\n"_s;
+        const QString pool =
+            u"王五\r\n李四\r\n王五\r\nZo\u00EB\r\nZoe\u0308\r\n王 芳\r\n王芳\r\n"_s;
         for (int round = 0; round < 50; ++round) {
             pd::DrawState state;
             QString poolText = pool;

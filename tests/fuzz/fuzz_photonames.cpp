@@ -1,8 +1,8 @@
 // The photo catalogue on any file name: a photo named by the input's bytes (with "/" and
 // zero bytes, which no file name holds, made "_") is put alone in a photo folder. The pool
 // then holds one entry, unless the name holds a line break or names nobody (nothing before
-// its first "."), and the entry's photo is found again by its name; the name survives the 8-bit text of
-// the results file.
+// its first "."), and the entry's photo is found again by its name; the name survives the 8-bit
+// text of the results file.
 #include "data/FileIo.h"
 #include "data/PhotoCatalogue.h"
 #include "data/Text.h"

@@ -39,12 +39,13 @@ Difference compare(const QImage& a, const QImage& b)
         const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int delta = qAbs(qRed(la[x]) - qRed(lb[x])) + qAbs(qGreen(la[x]) - qGreen(lb[x]))
-                              + qAbs(qBlue(la[x]) - qBlue(lb[x]));
+            const int delta = qAbs(qRed(la[x]) - qRed(lb[x])) +
+                              qAbs(qGreen(la[x]) - qGreen(lb[x])) +
+                              qAbs(qBlue(la[x]) - qBlue(lb[x]));
             equal += delta <= 6;
             changed += delta > 60;
-            const int darker = qRed(lb[x]) + qGreen(lb[x]) + qBlue(lb[x]) - qRed(la[x])
-                               - qGreen(la[x]) - qBlue(la[x]);
+            const int darker = qRed(lb[x]) + qGreen(lb[x]) + qBlue(lb[x]) - qRed(la[x]) -
+                               qGreen(la[x]) - qBlue(la[x]);
             dimmed += darker > 60;
         }
     }
@@ -107,7 +108,8 @@ private slots:
             const Difference d = compare(shot, after);
             mostDimmed = qMax(mostDimmed, d.dimmedShare);
             // Wherever no firework is drawn the main screen shows through unchanged.
-            QVERIFY2(d.equalShare > 0.6, qPrintable(u8("only %1 of the screen unchanged").arg(d.equalShare)));
+            QVERIFY2(d.equalShare > 0.6,
+                     qPrintable(u8("only %1 of the screen unchanged").arg(d.equalShare)));
             mostChanged = qMax(mostChanged, d.changedShare);
         }
         // The winner's line, yellow under the photo frame (it ends 10 pixels below the
@@ -124,7 +126,8 @@ private slots:
         // And the fireworks are there, as large with a compositor as without one, and in
         // both cases blended with the screen: their dark edges dim what lies beneath (a
         // window cut to the stars' shapes could only cover it).
-        qInfo("changed at most %.1f %%, dimmed at most %.1f %%", mostChanged * 100, mostDimmed * 100);
+        qInfo("changed at most %.1f %%, dimmed at most %.1f %%", mostChanged * 100,
+              mostDimmed * 100);
         QVERIFY2(mostChanged > 0.05, qPrintable(u8("fireworks cover only %1").arg(mostChanged)));
         QVERIFY2(mostDimmed > 0.01, qPrintable(u8("dark edges cover only %1").arg(mostDimmed)));
         QVERIFY(program.process.state() == QProcess::Running);

@@ -4,10 +4,10 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <QFile>
-#include <QSet>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -86,8 +86,10 @@ private slots:
             for (const QRect& kept : {announcement, photo})
                 for (int y = kept.top(); y <= kept.bottom(); y += 6)
                     for (int x = kept.left(); x <= kept.right(); x += 6)
-                        QVERIFY2(shown.pixel(x, y) == qRgb(0, 0, 255),
-                                 qPrintable(QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
+                        QVERIFY2(
+                            shown.pixel(x, y) == qRgb(0, 0, 255),
+                            qPrintable(
+                                QStringLiteral("sample %1 at %2,%3").arg(sample).arg(x).arg(y)));
             for (int y = 0; y < screen.height() && !starsShown; y += 4)
                 for (int x = screen.width() / 2; x < screen.width() && !starsShown; x += 4)
                     starsShown = !photo.contains(x, y) && shown.pixel(x, y) != qRgb(0, 0, 255);

@@ -287,8 +287,8 @@ private slots:
                     second.renderInto(two, frame, true);
                     apart += changedShare(over(clean, one), over(clean, two));
                 }
-                QVERIFY2(apart / 3 >= 0.03, qPrintable(QStringLiteral("%1 and %2: %3")
-                                                           .arg(a).arg(b).arg(apart / 3)));
+                QVERIFY2(apart / 3 >= 0.03,
+                         qPrintable(QStringLiteral("%1 and %2: %3").arg(a).arg(b).arg(apart / 3)));
             }
         }
     }
@@ -302,7 +302,10 @@ private slots:
 
     // People sensitive to flashing light may be in the room: no more than three flashes of a
     // large area in any second.
-    void noMovieFlashes_data() { eachMovie_data(); }
+    void noMovieFlashes_data()
+    {
+        eachMovie_data();
+    }
     void noMovieFlashes()
     {
         QFETCH(int, number);

@@ -97,8 +97,9 @@ private slots:
         // The prize picture's place beside the photo frame (683 + 150 + 40), and a background.
         QVERIFY(lines.contains(QStringLiteral("[zweizhi]")));
         QCOMPARE(values.value(QStringLiteral("图片框_奖品左边")), QStringLiteral("873"));
-        QCOMPARE(pd::decodePicture(pd::readWholeFile(dir.filePath(QStringLiteral("底图.jpg")))).size(),
-                 QSize(1920, 1080));
+        QCOMPARE(
+            pd::decodePicture(pd::readWholeFile(dir.filePath(QStringLiteral("底图.jpg")))).size(),
+            QSize(1920, 1080));
 
         // Each row's prize picture is an absolute path to a picture of that row's tier.
         for (int row = 1; row <= 3; ++row) {

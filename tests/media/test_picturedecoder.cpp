@@ -72,18 +72,17 @@ private slots:
         QCOMPARE(shown.size(), expectedSize);
         const QByteArrayView preview = pd::embeddedPreviewOf(photo);
         QVERIFY(!preview.isEmpty());
-        const QImage rolled =
-            pd::decodePicture(preview, frame, pd::exifOrientationOf(photo));
+        const QImage rolled = pd::decodePicture(preview, frame, pd::exifOrientationOf(photo));
         for (const QImage& picture : {shown, rolled}) {
             // The middle of each quarter has the reference's colour there.
             for (const QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75),
                                      QPointF(0.75, 0.75)}) {
-                const QRgb want = upright.pixel(int(at.x() * upright.width()),
-                                                int(at.y() * upright.height()));
-                const QRgb got = picture.pixel(int(at.x() * picture.width()),
-                                               int(at.y() * picture.height()));
-                const int delta = qAbs(qRed(want) - qRed(got)) + qAbs(qGreen(want) - qGreen(got))
-                    + qAbs(qBlue(want) - qBlue(got));
+                const QRgb want =
+                    upright.pixel(int(at.x() * upright.width()), int(at.y() * upright.height()));
+                const QRgb got =
+                    picture.pixel(int(at.x() * picture.width()), int(at.y() * picture.height()));
+                const int delta = qAbs(qRed(want) - qRed(got)) + qAbs(qGreen(want) - qGreen(got)) +
+                                  qAbs(qBlue(want) - qBlue(got));
                 QVERIFY2(delta < 90, qPrintable(QStringLiteral("%1x%2 at %3,%4: %5 against %6")
                                                     .arg(picture.width())
                                                     .arg(picture.height())
@@ -104,9 +103,9 @@ private slots:
             << pd::withEmbeddedPreview(pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80),
                                        pd::encodeJpeg(QImage(4, 4, QImage::Format_RGB32), 80), 0, 6)
                    .left(20);
-        QTest::newRow("orientation 9")
-            << pd::withEmbeddedPreview(pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80),
-                                       pd::encodeJpeg(QImage(4, 4, QImage::Format_RGB32), 80), 0, 9);
+        QTest::newRow("orientation 9") << pd::withEmbeddedPreview(
+            pd::encodeJpeg(QImage(8, 8, QImage::Format_RGB32), 80),
+            pd::encodeJpeg(QImage(4, 4, QImage::Format_RGB32), 80), 0, 9);
     }
     void orientationDefaultsToAsStored()
     {

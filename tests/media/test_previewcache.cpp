@@ -337,8 +337,8 @@ private slots:
         QVERIFY(frame->hasPicture());
         const qint64 previous = frame->picture().cacheKey();
         // The stand-in row rolls 乙 and 丙: whichever is picked, 丙's preview shows.
-        session.state.pool = shows == u8("stand-in") ? QStringList{u8("乙"), u8("丙")}
-                                                     : QStringList{u8("乙")};
+        session.state.pool =
+            shows == u8("stand-in") ? QStringList{u8("乙"), u8("丙")} : QStringList{u8("乙")};
         shell.drawCycle().pickerTick();
 
         if (shows == u8("previous")) {

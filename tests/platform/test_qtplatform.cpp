@@ -95,7 +95,8 @@ private slots:
         });
         static_cast<Dialogs&>(dialogs).message(u8("请写入公司名称"), QString());
         QVERIFY(captionWidth > 0);
-        QVERIFY2(width >= captionWidth + 150, qPrintable(u8("%1 vs %2").arg(width).arg(captionWidth)));
+        QVERIFY2(width >= captionWidth + 150,
+                 qPrintable(u8("%1 vs %2").arg(width).arg(captionWidth)));
     }
 
     // Esc anywhere in the font dialog cancels the whole dialog, the embedded font chooser

@@ -111,8 +111,9 @@ private slots:
 
         const QRect whole(QPoint(0, 0), screen);
         QList<std::pair<QString, QRect>> shown;
-        for (QLabel* label : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜,
-                              s.透明标签_奖项等级, s.透明标签_抽取进度}) {
+        for (QLabel* label :
+             std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜,
+                                            s.透明标签_奖项等级, s.透明标签_抽取进度}) {
             QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
             QVERIFY2(!label->text().isEmpty(), qPrintable(label->objectName()));
             const QRect ink = inkOf(label);
@@ -218,9 +219,9 @@ private slots:
             QVERIFY2(!grid->geometry().intersects(inkOf(label)), qPrintable(label->objectName()));
         for (QWidget* w : std::initializer_list<QWidget*>{s.超级按钮, s.组合框1})
             QVERIFY2(!grid->geometry().intersects(w->geometry()), qPrintable(w->objectName()));
-        for (QWidget* w : std::initializer_list<QWidget*>{s.图片框_照片, s.图片框_奖品, s.分隔条_左,
-                                                          s.分隔条_右, s.分隔条_上, s.分隔条_下,
-                                                          s.透明标签_奖品名称})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{s.图片框_照片, s.图片框_奖品, s.分隔条_左, s.分隔条_右,
+                                             s.分隔条_上, s.分隔条_下, s.透明标签_奖品名称})
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 

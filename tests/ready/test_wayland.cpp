@@ -97,8 +97,9 @@ private slots:
                 sawOverlay = sawOverlay || (w->windowHandle() && w->windowHandle()->isExposed());
                 translucent = translucent || w->testAttribute(Qt::WA_TranslucentBackground);
                 if (QWindow* handle = w->windowHandle())
-                    inputless = inputless && handle->flags().testFlag(Qt::WindowTransparentForInput)
-                        && handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+                    inputless = inputless &&
+                                handle->flags().testFlag(Qt::WindowTransparentForInput) &&
+                                handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
             }
         });
         probe.start(50);

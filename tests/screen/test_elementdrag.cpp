@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(s.透明标签_移动按钮->pos(),
                  QPoint(s.超级按钮->x() + s.超级按钮->width(), s.超级按钮->y()));
 
-        for (QLabel* title : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜}) {
+        for (QLabel* title : std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题,
+                                                            s.透明标签_恭喜}) {
             group->lower();
             QVERIFY(group->parentWidget()->children().constLast() != group);
             dragBy(title, {1, 1});

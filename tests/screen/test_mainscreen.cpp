@@ -29,7 +29,8 @@ private:
     static Shell& activeEventWithTier(TestEvent& event)
     {
         event.addPhotos({u8("甲"), u8("乙"), u8("丙")});
-        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
+        event.writeSettings(
+            {{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("2")}}}});
         Shell& shell = event.shell();
         shell.start();
         MainScreen& s = shell.screen();
@@ -266,9 +267,8 @@ private slots:
             // Drawn literally, the text is as wide as all its characters, tags included.
             const int literal = label->fontMetrics().horizontalAdvance(text);
             QVERIFY2(label->sizeHint().width() >= literal,
-                     qPrintable(label->objectName() + u8(": %1 < %2")
-                                                          .arg(label->sizeHint().width())
-                                                          .arg(literal)));
+                     qPrintable(label->objectName() +
+                                u8(": %1 < %2").arg(label->sizeHint().width()).arg(literal)));
         }
     }
 
@@ -330,20 +330,25 @@ private slots:
         box->setPicture(picture);
         const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QSize fitted = photo.scaled(frame, Qt::KeepAspectRatio);
-        const QRect target(QPoint((frame.width() - fitted.width()) / 2,
-                                  (frame.height() - fitted.height()) / 2), fitted);
+        const QRect target(
+            QPoint((frame.width() - fitted.width()) / 2, (frame.height() - fitted.height()) / 2),
+            fitted);
         // The photo's blue edge on all four sides: nothing of it is cut.
         const QPoint c = target.center();
-        for (const QPoint at : {QPoint(target.left() + 2, c.y()), QPoint(target.right() - 2, c.y()),
-                                QPoint(c.x(), target.top() + 2), QPoint(c.x(), target.bottom() - 2)}) {
+        for (const QPoint at :
+             {QPoint(target.left() + 2, c.y()), QPoint(target.right() - 2, c.y()),
+              QPoint(c.x(), target.top() + 2), QPoint(c.x(), target.bottom() - 2)}) {
             const QRgb p = shown.pixel(at);
             QVERIFY2(qBlue(p) > 150 && qRed(p) < 100, qPrintable(QColor(p).name()));
         }
         QVERIFY(qGreen(shown.pixel(c)) > 150);
         // Beside the photo: a darkened copy, never the frame's red.
-        const QList<QPoint> beside = target.width() < frame.width()
-            ? QList<QPoint>{QPoint(target.left() / 2, c.y()), QPoint((target.right() + frame.width()) / 2, c.y())}
-            : QList<QPoint>{QPoint(c.x(), target.top() / 2), QPoint(c.x(), (target.bottom() + frame.height()) / 2)};
+        const QList<QPoint> beside =
+            target.width() < frame.width()
+                ? QList<QPoint>{QPoint(target.left() / 2, c.y()),
+                                QPoint((target.right() + frame.width()) / 2, c.y())}
+                : QList<QPoint>{QPoint(c.x(), target.top() / 2),
+                                QPoint(c.x(), (target.bottom() + frame.height()) / 2)};
         if (target.size() == frame)
             return;
         for (const QPoint at : beside) {

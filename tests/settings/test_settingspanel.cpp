@@ -159,7 +159,8 @@ private slots:
     void winnersPerPressAreReadAndWritten()
     {
         TestEvent event;
-        event.writeSettings({{u8("zbt"), {{u8("特等奖每次人数"), u8("5")}, {u8("一等奖人数"), u8("300")}}}});
+        event.writeSettings(
+            {{u8("zbt"), {{u8("特等奖每次人数"), u8("5")}, {u8("一等奖人数"), u8("300")}}}});
         Shell& shell = event.shell();
         shell.start();
         SettingsPanel& p = shell.settingsPanel();

@@ -122,8 +122,7 @@ void chooseTier(const QString& window, const QString& tier, const QRect& screen)
 {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     xdotool({QStringLiteral("mousemove"), QString::number(screen.left() + 220),
-             QString::number(screen.bottom() - 58), QStringLiteral("click"),
-             QStringLiteral("1")});
+             QString::number(screen.bottom() - 58), QStringLiteral("click"), QStringLiteral("1")});
     // Typed over the selected text: an emptied chooser would name the empty tiers.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), tier});

@@ -85,15 +85,16 @@ QString ProgramUnderX::waitForWindow(const QString& name, int timeoutMs) const
 
 bool fireworksOverlayShown(int screenWidth)
 {
-    const QString tree = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QString tree =
+        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     for (const QString& line : tree.split(u'\n')) {
         const QString id = line.trimmed().section(u' ', 0, 0);
         if (!id.startsWith(QStringLiteral("0x")))
             continue;
         const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        if (info.contains(QStringLiteral("Override Redirect State: yes"))
-            && info.contains(QStringLiteral("Map State: IsViewable"))
-            && info.contains(QStringLiteral("Width: %1").arg(screenWidth)))
+        if (info.contains(QStringLiteral("Override Redirect State: yes")) &&
+            info.contains(QStringLiteral("Map State: IsViewable")) &&
+            info.contains(QStringLiteral("Width: %1").arg(screenWidth)))
             return true;
     }
     return false;

@@ -65,8 +65,7 @@ class TestWindowsPackage : public QObject
     {
         QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired()) {
-            const QString found =
-                xdotool({u8("search"), u8("--onlyvisible"), u8("--name"), title});
+            const QString found = xdotool({u8("search"), u8("--onlyvisible"), u8("--name"), title});
             if (!found.isEmpty())
                 return found.section(u'\n', 0, 0);
             QTest::qWait(250);
@@ -84,10 +83,11 @@ private slots:
             QSKIP("needs an X server (test.sh starts one)");
         QVERIFY2(QFileInfo::exists(zip), qPrintable(zip));
         QVERIFY(m_unpacked.isValid());
-        QVERIFY(!runTool(u8("sh"), {u8("-c"), u8("unzip -q \"$0\" -d \"$1\" && echo ok"), zip,
-                                    m_unpacked.path()},
-                         60000)
-                     .isEmpty());
+        QVERIFY(
+            !runTool(u8("sh"),
+                     {u8("-c"), u8("unzip -q \"$0\" -d \"$1\" && echo ok"), zip, m_unpacked.path()},
+                     60000)
+                 .isEmpty());
         m_folder = m_unpacked.filePath(QFileInfo(zip).completeBaseName());
     }
 
@@ -98,10 +98,10 @@ private slots:
         const QDir folder(m_folder);
         for (const char* file :
              {"prizedraw.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "SDL2.dll",
-              "SDL2_mixer.dll", "libzip.dll", "libxlsxwriter.dll", "zlib1.dll",
-              "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
-              "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll",
-              "guide/操作指南.md", "guide/operator-guide.md"})
+              "SDL2_mixer.dll", "libzip.dll", "libxlsxwriter.dll", "zlib1.dll", "libstdc++-6.dll",
+              "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "platforms/qwindows.dll",
+              "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll", "guide/操作指南.md",
+              "guide/operator-guide.md"})
             QVERIFY2(folder.exists(u8(file)), file);
         QVERIFY(QFileInfo(folder.filePath(u8("photo"))).isDir());
         QVERIFY(QDir(folder.filePath(u8("photo"))).isEmpty());

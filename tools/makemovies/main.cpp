@@ -14,9 +14,9 @@
 namespace {
 
 using pd::BurstType;
+using pd::FireworkShell;
 using pd::Movie;
 using pd::MovieColour;
-using pd::FireworkShell;
 
 // Colours that stand out on a red screen and on photos; red itself only as a second colour,
 // where the star's white core and dark edge carry it.
@@ -126,8 +126,8 @@ Movie movieOf(int number, const QList<Shot>& shots)
 
 // Shells of the kinds and colours given, launched one after another at the interval over
 // the spread points.
-QList<Shot> volley(int count, double from, double every, unsigned seed,
-                   const QList<Kind>& kinds, const QList<std::pair<MovieColour, MovieColour>>& colours)
+QList<Shot> volley(int count, double from, double every, unsigned seed, const QList<Kind>& kinds,
+                   const QList<std::pair<MovieColour, MovieColour>>& colours)
 {
     const QList<QPoint> points = spread(count, seed);
     QList<Shot> shots;
@@ -144,18 +144,27 @@ QList<Movie> allMovies()
     QList<Movie> movies;
     // 1: peonies in many colours all over the sky.
     movies.append(movieOf(1, volley(16, 0.0, 0.19, 1, {kPeony},
-                                    {{kGold, kWhite}, {kCyan, kSilver}, {kGreen, kGold},
-                                     {kPink, kWhite}, {kBlue, kSilver}, {kPurple, kPink},
-                                     {kWhite, kGold}, {kOrange, kGold}})));
+                                    {{kGold, kWhite},
+                                     {kCyan, kSilver},
+                                     {kGreen, kGold},
+                                     {kPink, kWhite},
+                                     {kBlue, kSilver},
+                                     {kPurple, kPink},
+                                     {kWhite, kGold},
+                                     {kOrange, kGold}})));
     // 2: golden willows drooping slowly, with white ones between.
-    movies.append(movieOf(2, volley(16, 0.0, 0.17, 2, {kWillow},
-                                    {{kGold, kOrange}, {kWhite, kGold}, {kSilver, kWhite},
-                                     {kGold, kWhite}})));
+    movies.append(movieOf(
+        2, volley(16, 0.0, 0.17, 2, {kWillow},
+                  {{kGold, kOrange}, {kWhite, kGold}, {kSilver, kWhite}, {kGold, kWhite}})));
     // 3: tilted rings, each with a small heart of another colour.
     {
         QList<Shot> shots = volley(16, 0.0, 0.18, 3, {kRing},
-                                   {{kCyan, kCyan}, {kPink, kPink}, {kGreen, kGreen},
-                                    {kGold, kGold}, {kPurple, kPurple}, {kWhite, kWhite}});
+                                   {{kCyan, kCyan},
+                                    {kPink, kPink},
+                                    {kGreen, kGreen},
+                                    {kGold, kGold},
+                                    {kPurple, kPurple},
+                                    {kWhite, kWhite}});
         const qsizetype rings = shots.size();
         for (qsizetype i = 0; i < rings; ++i) {
             Shot heart = shots[i];
@@ -170,8 +179,11 @@ QList<Movie> allMovies()
     // 4: palm trees: a visible trunk, heavy fronds, and a golden crown inside.
     {
         QList<Shot> shots = volley(16, 0.0, 0.17, 4, {kPalm},
-                                   {{kGold, kOrange}, {kGreen, kGold}, {kOrange, kRed},
-                                    {kSilver, kWhite}, {kCyan, kWhite}});
+                                   {{kGold, kOrange},
+                                    {kGreen, kGold},
+                                    {kOrange, kRed},
+                                    {kSilver, kWhite},
+                                    {kCyan, kWhite}});
         const qsizetype palms = shots.size();
         for (qsizetype i = 0; i < palms; ++i) {
             Shot crown = shots[i];
@@ -185,20 +197,34 @@ QList<Movie> allMovies()
     }
     // 5: crossettes that split in four, between crackling peonies.
     movies.append(movieOf(5, volley(20, 0.0, 0.15, 5, {kCrossette, kCrackle},
-                                    {{kWhite, kRed}, {kGold, kGold}, {kGold, kGreen},
-                                     {kWhite, kWhite}, {kSilver, kBlue}, {kGold, kWhite},
-                                     {kWhite, kPurple}, {kGold, kGold}})));
+                                    {{kWhite, kRed},
+                                     {kGold, kGold},
+                                     {kGold, kGreen},
+                                     {kWhite, kWhite},
+                                     {kSilver, kBlue},
+                                     {kGold, kWhite},
+                                     {kWhite, kPurple},
+                                     {kGold, kGold}})));
     // 6: chrysanthemums whose long-tailed stars change colour.
     movies.append(movieOf(6, volley(14, 0.0, 0.22, 6, {kChrysanthemum},
-                                    {{kSilver, kRed}, {kGold, kGreen}, {kWhite, kBlue},
-                                     {kGold, kPurple}, {kSilver, kCyan}})));
+                                    {{kSilver, kRed},
+                                     {kGold, kGreen},
+                                     {kWhite, kBlue},
+                                     {kGold, kPurple},
+                                     {kSilver, kCyan}})));
     // 7: the finale: shells of every kind in quick succession.
     {
         QList<Shot> shots =
             volley(36, 0.0, 0.085, 7,
                    {kPeony, kChrysanthemum, kRing, kWillow, kCrossette, kCrackle, kPalm},
-                   {{kGold, kWhite}, {kCyan, kSilver}, {kPink, kWhite}, {kGreen, kGold},
-                    {kWhite, kRed}, {kBlue, kSilver}, {kPurple, kPink}, {kOrange, kGold}});
+                   {{kGold, kWhite},
+                    {kCyan, kSilver},
+                    {kPink, kWhite},
+                    {kGreen, kGold},
+                    {kWhite, kRed},
+                    {kBlue, kSilver},
+                    {kPurple, kPink},
+                    {kOrange, kGold}});
         for (Shot& shot : shots)
             shot.size = 0.75;
         movies.append(movieOf(7, shots));

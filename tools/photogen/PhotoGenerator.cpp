@@ -3,7 +3,6 @@
 #include "data/FileIo.h"
 #include "data/Text.h"
 
-#include <algorithm>
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
@@ -12,6 +11,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSet>
+#include <algorithm>
 
 #include <array>
 #include <cmath>
@@ -431,8 +431,8 @@ QByteArray demoSettings(const QString& prizeFolder, QSize screen)
     // On a portrait screen the frame is as narrow as leaves the prize picture (272 wide) room
     // beside it.
     const int widest = screen.width() - 2 * (40 + 272 + 10);
-    const int frameHeight = std::min({screen.height() - 388, int(screen.height() * 0.62),
-                                  int(widest / 0.79)});
+    const int frameHeight =
+        std::min({screen.height() - 388, int(screen.height() * 0.62), int(widest / 0.79)});
     const QSize frame(int(frameHeight * 0.79), frameHeight);
     const QPoint prize(screen.width() / 2 + frame.width() / 2 + 40,
                        frameTop + (frameHeight - prizeHeight) / 2);
