@@ -205,7 +205,7 @@ void ResultsLog::recordPicks(const QStringList& names)
 
 void ResultsLog::appendResultLines(const QList<Announcement>& winners)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_now();
     // A line break or a separator in a name or a tier would make a line, or a tier, of its
     // own: a forged result.
     for (const Announcement& winner : winners) {
@@ -222,7 +222,7 @@ void ResultsLog::appendAbandonLine(const QString& name)
                  (name.isEmpty() ? kAbandonNote
                                  : kNamedAbandonStart + resultField(name) + kNamedAbandonEnd) +
                  kLineEnd;
-    m_lineTimes.append(QDateTime::currentDateTime());
+    m_lineTimes.append(m_now());
     writeResults();
 }
 

@@ -126,6 +126,8 @@ public:
     void operatorToldOfFallback() { m_operatorWarned = true; }
     // Runs before every write of the results (the run lock checks it is still held).
     void setBeforeWrite(std::function<void()> check) { m_beforeWrite = std::move(check); }
+    // Where the time of each line comes from: the system's clock, or a test's.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     // The workbook beside the results file.
     QString workbookPath() const;
 
@@ -147,6 +149,7 @@ private:
     QString m_runDir;
     QString m_workFolder;
     Dialogs* m_dialogs = nullptr;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     std::function<void()> m_beforeWrite;
     QString m_pickLog;
     QString m_results;

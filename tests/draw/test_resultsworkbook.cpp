@@ -55,12 +55,14 @@ private slots:
         QTemporaryDir dir;
         FakeDialogs dialogs;
         ResultsLog log(dir.path(), dir.filePath(u"work"_s), &dialogs);
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        // Each line a minute after the one before, from the test's clock.
+        const QDateTime start(QDate(2026, 12, 31), QTime(19, 30, 5));
+        int minutes = 0;
+        log.setClock([&] { return start.addSecs(60 * minutes++); });
         log.appendResultLine(u"张三"_s, u"一等奖"_s);
         log.appendResultLine(u"Zoë <&> \"O'Neil\""_s, u"二等奖"_s);
         log.appendAbandonLine();
         log.appendResultLine(u"李四"_s, u"幸运 奖"_s);
-        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
         const QList<QStringList> rows = workbookRows(log.workbookPath());
         QCOMPARE(rows.size(), 5);
@@ -74,8 +76,7 @@ private slots:
             const QStringList& row = rows[i + 1];
             QCOMPARE(row.size(), 5);
             QCOMPARE(row.first(4), expected[i]);
-            const QDateTime when = dateOfSerial(row[4].toDouble());
-            QVERIFY2(when >= before && when <= after, qPrintable(row[4]));
+            QCOMPARE(dateOfSerial(row[4].toDouble()), start.addSecs(60 * i));
         }
         // The text file is exactly what it always was.
         QFile text(log.resultsPath());
