@@ -420,9 +420,15 @@ struct Model
 void TestDrawRound::randomOperatorSequences()
 {
     const quint64 only = qEnvironmentVariableIntValue("PRIZEDRAW_ROUND_SEED");
+#ifdef Q_OS_WIN
+    // Under wine every durable write takes several times as long: the same rules, fewer runs.
+    constexpr int kSequences = 200;
+#else
+    constexpr int kSequences = 800;
+#endif
     const int sequences = qEnvironmentVariableIsSet("PRIZEDRAW_ROUND_SEQUENCES")
                               ? qEnvironmentVariableIntValue("PRIZEDRAW_ROUND_SEQUENCES")
-                              : 800;
+                              : kSequences;
     const quint64 first = only ? only : 1;
     const quint64 last = only ? only : quint64(sequences);
     for (quint64 seed = first; seed <= last; ++seed) {
