@@ -6,6 +6,19 @@ namespace pd {
 
 namespace {
 const QString kLockName = QStringLiteral(".prizedraw.lock");
+
+RunLock::Outcome outcomeOf(native::FileLock::Outcome taken)
+{
+    switch (taken) {
+    case native::FileLock::Outcome::Taken:
+        return RunLock::Outcome::Taken;
+    case native::FileLock::Outcome::HeldByAnother:
+        return RunLock::Outcome::HeldByAnother;
+    case native::FileLock::Outcome::Unavailable:
+        break;
+    }
+    return RunLock::Outcome::Unavailable;
+}
 } // namespace
 
 RunLock::RunLock(QString folder) : m_folder(std::move(folder)) {}
@@ -18,17 +31,12 @@ QString RunLock::path() const
 RunLock::Outcome RunLock::take()
 {
     bool existed = false;
-    switch (m_lock->take(native::rawPath(path()), &existed)) {
-    case native::FileLock::Outcome::Taken:
+    const Outcome outcome = outcomeOf(m_lock->take(native::rawPath(path()), &existed));
+    if (outcome == Outcome::Taken) {
         m_taken = true;
         m_lastRunCrashed = existed;
-        return Outcome::Taken;
-    case native::FileLock::Outcome::HeldByAnother:
-        return Outcome::HeldByAnother;
-    case native::FileLock::Outcome::Unavailable:
-        break;
     }
-    return Outcome::Unavailable;
+    return outcome;
 }
 
 RunLock::Outcome RunLock::takeIn(QString folder)
@@ -52,16 +60,10 @@ RunLock::Outcome RunLock::keep()
     // The old lock goes only once the new one is held.
     auto fresh = std::make_unique<native::FileLock>();
     bool existed = false;
-    switch (fresh->take(native::rawPath(path()), &existed)) {
-    case native::FileLock::Outcome::Taken:
+    const Outcome outcome = outcomeOf(fresh->take(native::rawPath(path()), &existed));
+    if (outcome == Outcome::Taken)
         m_lock = std::move(fresh);
-        return Outcome::Taken;
-    case native::FileLock::Outcome::HeldByAnother:
-        return Outcome::HeldByAnother;
-    case native::FileLock::Outcome::Unavailable:
-        break;
-    }
-    return Outcome::Unavailable;
+    return outcome;
 }
 
 void RunLock::endCleanly()
