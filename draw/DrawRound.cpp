@@ -295,9 +295,12 @@ QList<DesignatedConflict> designatedConflicts(const TierStore& tiers,
             seen.append({name, tier, slot});
             if (tiers.allowRepeats())
                 continue;
+            // Standing in this very tier she won her place here (with repeats off a designated
+            // name never comes up at random): only a prize of another tier takes it from her.
             const auto won =
-                std::find_if(standing.cbegin(), standing.cend(),
-                             [&](const Announcement& a) { return sameName(a.name, name); });
+                std::find_if(standing.cbegin(), standing.cend(), [&](const Announcement& a) {
+                    return sameName(a.name, name) && a.tier != tiers.name(tier);
+                });
             if (won != standing.cend())
                 conflicts.append(
                     {DesignatedConflict::Kind::AlreadyWon, name, tier, slot, 0, 0, won->tier});

@@ -131,8 +131,8 @@ private:
 QList<Announcement> givenUpAnnouncements(const QString& resultsText);
 
 // A designated winner who will not be announced as set: named for two places (the later place
-// goes to the draw with repeats off), or, with repeats off, already standing as a winner (her
-// place is drawn at random).
+// goes to the draw with repeats off), or, with repeats off, already standing as a winner of
+// another tier (her place is drawn at random).
 struct DesignatedConflict
 {
     enum class Kind { TwoPlaces, AlreadyWon };

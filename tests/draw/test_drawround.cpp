@@ -300,6 +300,8 @@ private slots:
             << u"two:P01:1:2"_s;
         QTest::newRow("already a winner")
             << false << QStringList{{}, {}, u"P03"_s, {}, {}, {}} << u"P03"_s << u"won:P03:1:3"_s;
+        QTest::newRow("a winner of her own place")
+            << false << QStringList{{}, {}, {}, u"P03"_s, {}, {}} << u"P03"_s << QString();
         QTest::newRow("a winner, repeats on")
             << true << QStringList{{}, {}, u"P03"_s, {}, {}, {}} << u"P03"_s << QString();
     }
