@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "data/FileIo.h"
 #include "data/RunLock.h"
+#include "data/TemporaryFolder.h"
 #include "draw/Resume.h"
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DesignatedReport.h"
@@ -195,6 +196,17 @@ void Shell::start()
 {
     Session& session = *m_session;
     const QString folder = session.desktop.programFolder();
+    // Before the lock, the settings or anything else touches the folder: a program opened
+    // inside a zip runs from the system's temporary folder, and a draw there would lose its
+    // results when the system cleans it.
+    if (isInTemporaryFolder(folder, session.desktop.temporaryFolders())) {
+        session.dialogs.message(
+            QStringLiteral("抽奖程序是从临时文件夹运行的，那里的抽奖结果会被系统自动删除。\r\n"
+                           "请先把压缩包解压到桌面等文件夹，再运行其中的 prizedraw.exe"),
+            QStringLiteral("提示"), MessageStyle::OkError);
+        session.desktop.exitProcess(0);
+        return;
+    }
     // Before anything is read or written: a second copy must not touch the folder.
     RunLock::Outcome locked = m_runLock->take();
     // A folder that refuses files (a read-only stick) holds no lock: it stands beside the

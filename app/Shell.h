@@ -37,7 +37,8 @@ public:
 
     // Takes the event folder's run lock, runs start-up, offers to go on with the draw of a run
     // that crashed and shows the main window. When another copy runs in the folder, says so,
-    // calls that copy's window to the front and ends the process instead.
+    // calls that copy's window to the front and ends the process instead; so it does, touching
+    // nothing, when the folder is a temporary one.
     void start();
 
     Session& session() { return *m_session; }

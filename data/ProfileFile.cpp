@@ -1,6 +1,7 @@
 #include "data/ProfileFile.h"
 
 #include "data/FileIo.h"
+#include "data/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -279,13 +280,20 @@ QByteArray withProfileValue(QByteArrayView content, QByteArrayView section, QByt
     return out;
 }
 
+QByteArray profileBytesOf(QByteArrayView fileBytes)
+{
+    if (textFileEncodingOf(fileBytes) == TextFileEncoding::Local8)
+        return fileBytes.toByteArray();
+    return toLocal8(fromTextFileBytes(fileBytes));
+}
+
 std::optional<QByteArray> readProfileValue(const QString& path, QByteArrayView section,
                                            QByteArrayView key)
 {
     const QString file = preparedPath(path);
     if (file.isEmpty() || preparedName(section).isEmpty() || preparedName(key).isEmpty())
         return QByteArray();
-    return profileValue(readWholeFile(file), section, key);
+    return profileValue(profileBytesOf(readWholeFile(file)), section, key);
 }
 
 bool writeProfileValue(const QString& path, QByteArrayView section, QByteArrayView key,
@@ -315,6 +323,7 @@ bool writeProfileValues(const QString& path, const QList<ProfileEntry>& entries)
         content = existing.readAll();
         if (existing.error() != QFileDevice::NoError)
             return false;
+        content = profileBytesOf(content);
     }
     for (const ProfileEntry& entry : entries)
         content = withProfileValue(content, entry.section, entry.key, entry.value);

@@ -56,6 +56,12 @@ struct ProfileEntry
 // writeProfileValue each would; all or none are stored.
 bool writeProfileValues(const QString& path, const QList<ProfileEntry>& entries);
 
+// A profile file's bytes in the code page, as the functions above take them. A file saved as
+// UTF-8 or UTF-16 (an operator's Notepad offers both) is converted, so that its values read
+// as typed and the next write stores the whole file in the code page again; bytes already in
+// the code page come back as they are. The rule is data/Text's textFileEncodingOf.
+QByteArray profileBytesOf(QByteArrayView fileBytes);
+
 // Reads one key of the file at path. Leading bytes 1..32 of the path, the section and the
 // key are skipped; when one of them is then empty the value is empty. Nothing when the
 // file (or it cannot be read), the section or the key is missing.

@@ -91,7 +91,7 @@ QString SettingsFile::readKeyOr(QStringView section, QStringView key, const QStr
         return value ? fromLocal8(*value) : fallback;
     }
     if (!cache.index || cache.identity != now) {
-        const QByteArray content = readWholeFile(file);
+        const QByteArray content = profileBytesOf(readWholeFile(file));
         // Changed while it was read: parsed, but not kept.
         const std::optional<Identity> after = identityOf(file);
         cache.index.emplace(content);

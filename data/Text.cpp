@@ -56,18 +56,40 @@ QString fromUtf8OrLocal8(QByteArrayView bytes)
     return utf8.hasError() ? fromLocal8(bytes) : text;
 }
 
-QString fromTextFileBytes(QByteArrayView bytes)
+TextFileEncoding textFileEncodingOf(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.sliced(3));
+        return TextFileEncoding::Utf8WithBom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextFileEncoding::Utf16LittleEndian;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextFileEncoding::Utf16BigEndian;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    // The decoder works when its result is taken, and only then knows about errors.
+    const QString decoded = utf8.decode(bytes);
     if (utf8.hasError())
-        return fromLocal8(bytes);
+        return TextFileEncoding::Local8;
     // A lead byte of a sequence of three or more bytes.
     for (const char c : bytes) {
         if ((static_cast<unsigned char>(c) & 0xF0) >= 0xE0)
-            return text;
+            return TextFileEncoding::Utf8;
+    }
+    return TextFileEncoding::Local8;
+}
+
+QString fromTextFileBytes(QByteArrayView bytes)
+{
+    switch (textFileEncodingOf(bytes)) {
+    case TextFileEncoding::Local8:
+        return fromLocal8(bytes);
+    case TextFileEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case TextFileEncoding::Utf8WithBom:
+        return QString::fromUtf8(bytes.sliced(3));
+    case TextFileEncoding::Utf16LittleEndian:
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.sliced(2));
+    case TextFileEncoding::Utf16BigEndian:
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.sliced(2));
     }
     return fromLocal8(bytes);
 }

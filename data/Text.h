@@ -15,10 +15,15 @@ QByteArray toLocal8(QStringView text);
 // Windows writes). GBK text is valid UTF-8 only by rare accident, and ASCII reads the same
 // either way.
 QString fromUtf8OrLocal8(QByteArrayView bytes);
-// The bytes of a text file that may come from either system (a title file, a roster saved as
-// text): GB18030, as Windows writes it, unless they are UTF-8 with its byte-order mark or valid
+// How a text file that may come from either system (a title file, a roster saved as text, a
+// settings file edited in Notepad) is read: GB18030, as Windows writes it, unless the bytes
+// open with a byte-order mark (Notepad's "UTF-8" and "Unicode", which is UTF-16) or are valid
 // UTF-8 holding a character of three or more bytes (every Chinese character is one). GBK bytes
-// such as C4 B3 C4 B3 (某某) happen to be valid UTF-8 too, but only of two-byte Latin letters.
+// such as C4 B3 C4 B3 (某某) happen to be valid UTF-8 too, but only of two-byte Latin letters;
+// no GB18030 text starts with a byte-order mark: FF is part of none of its codes, and EF BB BF
+// would be 锘 and a lead byte, which opens no title or settings file anyone writes.
+enum class TextFileEncoding { Local8, Utf8, Utf8WithBom, Utf16LittleEndian, Utf16BigEndian };
+TextFileEncoding textFileEncodingOf(QByteArrayView bytes);
 QString fromTextFileBytes(QByteArrayView bytes);
 // Length of a text in bytes of the 8-bit code page (a Chinese character counts 2).
 qsizetype local8Length(QStringView text);

@@ -85,6 +85,10 @@ public:
     virtual QString programFolder() const = 0;
     // The per-user work folder (movies, previews, fallback copies), without a trailing separator.
     virtual QString workFolder() const = 0;
+    // The folders the system empties by itself, whose files a run must not count on: on Windows
+    // %TEMP%, %TMP% and the system's own temporary folder. None on Linux, where tests and demo
+    // runs use /tmp on purpose and nothing empties it behind a running event.
+    virtual QStringList temporaryFolders() const { return {}; }
     // Milliseconds since some fixed point; used to seed the generator when scrambling.
     virtual qint64 clockMs() const = 0;
     // Waits the given time while processing events, so handlers run inside the wait.

@@ -14,8 +14,9 @@
 namespace pd {
 
 namespace {
-// Both titles are asked for with the same window title and prompt.
-const QString kTitlePrompt = QStringLiteral("请输入主标题");
+// Each box names the title it changes, in its window title and its prompt alike.
+const QString kMainTitlePrompt = QStringLiteral("请输入主标题");
+const QString kSubtitlePrompt = QStringLiteral("请输入副标题");
 
 struct FontLabel
 {
@@ -42,7 +43,8 @@ void changeMainTitle(MainScreen& screen, const SettingsFile& settings, Dialogs& 
 {
     const QString current =
         settings.readKeyOr(keys::kGeneral, keys::kMainTitle, keys::kDefaultTitle.toString());
-    const std::optional<QString> entered = dialogs.input(kTitlePrompt, kTitlePrompt, current);
+    const std::optional<QString> entered =
+        dialogs.input(kMainTitlePrompt, kMainTitlePrompt, current);
     if (!entered)
         return;
     settings.writeKey(keys::kGeneral, keys::kMainTitle, *entered);
@@ -56,7 +58,7 @@ void changeSubtitle(MainScreen& screen, const SettingsFile& settings, Dialogs& d
 {
     const QString current =
         settings.readKeyOr(keys::kGeneral, keys::kSubtitle, keys::kDefaultTitle.toString());
-    const std::optional<QString> entered = dialogs.input(kTitlePrompt, kTitlePrompt, current);
+    const std::optional<QString> entered = dialogs.input(kSubtitlePrompt, kSubtitlePrompt, current);
     if (!entered)
         return;
     screen.透明标签_副标题->setText(*entered);

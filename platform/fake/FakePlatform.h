@@ -81,6 +81,7 @@ public:
     }
     QString programFolder() const override { return runDir; }
     QString workFolder() const override { return work; }
+    QStringList temporaryFolders() const override { return temporaries; }
     qint64 clockMs() const override { return clock; }
     void waitProcessingEvents(int ms) override;
     void exitProcess(int code) override { exitCode = code; }
@@ -94,6 +95,7 @@ public:
     double dpi = 96.0;
     QString runDir;
     QString work;
+    QStringList temporaries;
     qint64 clock = 0;
     QStringList opened;
     // The next opens that fail, as on a desktop without a program for the file.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -287,6 +288,29 @@ QString QtDesktop::workFolder() const
     if (folder.isEmpty())
         folder = QDir::tempPath() + QStringLiteral("/prizedraw");
     return folder;
+}
+
+QStringList QtDesktop::temporaryFolders() const
+{
+#ifdef Q_OS_WIN
+    // The variables may name a folder in its short 8.3 form while the program folder comes
+    // in its long form: both forms are given.
+    QStringList folders;
+    const QStringList named = {qEnvironmentVariable("TEMP"), qEnvironmentVariable("TMP"),
+                               QDir::tempPath()}; // the last is GetTempPath's answer
+    for (const QString& folder : named) {
+        if (folder.isEmpty())
+            continue;
+        folders << QDir::fromNativeSeparators(folder);
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            folders << canonical;
+    }
+    folders.removeDuplicates();
+    return folders;
+#else
+    return {};
+#endif
 }
 
 qint64 QtDesktop::clockMs() const

@@ -56,6 +56,7 @@ public:
     void openPath(const QString& path, std::function<void()> failed = {}) override;
     QString programFolder() const override;
     QString workFolder() const override;
+    QStringList temporaryFolders() const override;
     qint64 clockMs() const override;
     void waitProcessingEvents(int ms) override;
     [[noreturn]] void exitProcess(int code) override;

@@ -10,6 +10,7 @@
 #include "tools/photogen/PhotoGenerator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTest>
 
 using namespace pd;
@@ -380,6 +381,53 @@ private slots:
         QCOMPARE(shell.session().poolText.count(u8("\r\n")), 2);
         QCOMPARE(shell.session().state.nextOrdinal, 1);
         QCOMPARE(shell.session().state.completedCount[0], 2);
+    }
+
+    // Opened inside a zip, the program runs from the system's temporary folder, which the
+    // system empties: it says so and ends before the lock, the settings or the photos are
+    // touched.
+    void startFromTemporaryFolderTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("runFolder");
+        QTest::addColumn<bool>("namedTemporary");
+        QTest::newRow("the temporary folder") << QString() << true;
+        QTest::newRow("inside the temporary folder") << u8("prizedraw") << true;
+        QTest::newRow("explorer's zip extraction")
+            << u8("Temp/Temp1_prizedraw-1.0-windows-x64.zip/prizedraw") << false;
+    }
+    void startFromTemporaryFolderTouchesNothing()
+    {
+        QFETCH(QString, runFolder);
+        QFETCH(bool, namedTemporary);
+        TestEvent event;
+        event.desktop.runDir = QDir(event.dir()).filePath(runFolder);
+        if (namedTemporary)
+            event.desktop.temporaries = {event.dir()};
+        const QString inRun = runFolder.isEmpty() ? QString() : runFolder + u'/';
+        // No display mode stored: a start that went on would write one.
+        event.writeSettings({{u8("zbt"), {{u8("zbt"), u8("年会")}}}});
+        event.writeFile(inRun + u8("peizhi.a"), event.readFile(u8("peizhi.a")));
+        const auto tree = [&event] {
+            QMap<QString, QByteArray> files;
+            QDirIterator it(event.dir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                files.insert(QDir(event.dir()).relativeFilePath(path), fileBytes(path));
+            }
+            return files;
+        };
+        const QMap<QString, QByteArray> before = tree();
+
+        Shell& shell = event.shell();
+        shell.start();
+
+        QCOMPARE(event.desktop.exitCode, 0);
+        QCOMPARE(event.dialogs.messages.size(), 1);
+        QVERIFY(event.dialogs.messages[0].text.contains(
+            u8("请先把压缩包解压到桌面等文件夹，再运行其中的 prizedraw.exe")));
+        QVERIFY(!shell.screen().isVisible());
+        QCOMPARE(tree(), before);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "data/SettingsFile.h"
 
+#include "data/ProfileFile.h"
 #include "data/Text.h"
 #include "tests/support/TestText.h"
 
@@ -122,6 +123,39 @@ private slots:
         QCOMPARE(m_settings.readKeyOr(u"zbt", u"zbt", QStringLiteral("fallback")), readBack);
         QCOMPARE(m_settings.readKeyOr(u"zbt", u"fbt", QStringLiteral("fallback")),
                  QStringLiteral("fallback"));
+    }
+
+    // An operator who edits the file in Notepad may save it as UTF-8 or as "Unicode": it reads
+    // as typed, and the next write brings the whole file back to the code page.
+    void fileSavedInAnotherEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = QStringLiteral("[zbt]\r\nzbt=某某公司年会\r\nfbt=奖品 €5\r\n");
+        QTest::newRow("gb18030") << pd::toLocal8(text);
+        QTest::newRow("utf-8") << text.toUtf8();
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : text)
+            utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        QTest::newRow("utf-16 le with bom") << utf16;
+    }
+    void fileSavedInAnotherEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFile file(m_settings.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        QCOMPARE(m_settings.readKey(u"zbt", u"zbt"), QStringLiteral("某某公司年会"));
+        QCOMPARE(m_settings.readKey(u"zbt", u"fbt"), QStringLiteral("奖品 €5"));
+        QCOMPARE(pd::readProfileValue(m_settings.path(), "zbt", "zbt"),
+                 pd::toLocal8(u"某某公司年会"));
+
+        QVERIFY(m_settings.writeKey(u"zbt", u"滚动速度", u"45"));
+        QCOMPARE(fileBytes(m_settings.path()),
+                 pd::toLocal8(u"[zbt]\r\nzbt=某某公司年会\r\nfbt=奖品 €5\r\n滚动速度=45\r\n"));
+        QCOMPARE(m_settings.readKey(u"zbt", u"fbt"), QStringLiteral("奖品 €5"));
     }
 
     void modeSwitchTwiceLeavesOneLine()

@@ -128,6 +128,11 @@ private slots:
             << QByteArray("\xE5\xBC\xA0\xE4\xB8\x89") << QStringLiteral("张三");
         QTest::newRow("utf-8 with bom")
             << QByteArray("\xEF\xBB\xBF\xC3\xA9") << QStringLiteral("é");
+        // Notepad's "Unicode" and "Unicode big endian".
+        QTest::newRow("utf-16 le with bom")
+            << QByteArray("\xFF\xFE\x20\x5F\x09\x4E\r\0", 8) << QStringLiteral("张三\r");
+        QTest::newRow("utf-16 be with bom")
+            << QByteArray("\xFE\xFF\x5F\x20\x4E\x09", 6) << QStringLiteral("张三");
         QTest::newRow("ascii") << QByteArray("ACME 2026") << QStringLiteral("ACME 2026");
         QTest::newRow("emoji") << QByteArray("\xF0\x9F\x8E\x89") << QStringLiteral("🎉");
     }

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(event.readFile(u8("peizhi.a")), before);
     }
 
-    void subtitleAsksWithTheMainTitleWordsAndStores()
+    void subtitleAsksForTheSubtitleAndStores()
     {
         TestEvent event;
         Shell& shell = event.shell();
@@ -84,7 +84,7 @@ private slots:
 
         changeSubtitle(shell.screen(), shell.session().settings, event.dialogs);
 
-        QCOMPARE(event.dialogs.inputCaptions, QStringList{u8("请输入主标题")});
+        QCOMPARE(event.dialogs.inputCaptions, QStringList{u8("请输入副标题")});
         // An empty subtitle is accepted and stored as an empty value.
         QCOMPARE(shell.screen().透明标签_副标题->text(), QString());
         QCOMPARE(shell.session().settings.readKeyOr(u"zbt", u"fbt", u8("absent")), QString());
