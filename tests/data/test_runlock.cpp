@@ -30,6 +30,15 @@ private slots:
         QCOMPARE(running.take(), pd::RunLock::Outcome::Taken);
         QVERIFY(running.holdsItsFile());
         QVERIFY(QFile::remove(running.path()));
+#ifdef Q_OS_WIN
+        // Windows keeps the name of a file deleted while the program holds it open until the
+        // program lets it go: nobody can make it anew nor take it in between.
+        QVERIFY(running.holdsItsFile());
+        pd::RunLock other(event.path());
+        QVERIFY(other.take() != pd::RunLock::Outcome::Taken);
+        Q_UNUSED(replaced);
+        return;
+#endif
         if (replaced) {
             QFile file(running.path());
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -362,8 +362,10 @@ private slots:
         if (designatedAgain) {
             QCOMPARE(second, u8("甲"));
         } else {
+            // The random pick is announced; with repeats on the pick may be anyone, 甲 too.
             QCOMPARE(second, shell.drawCycle().lastPick());
-            QVERIFY(second != u8("甲"));
+            if (repeats == u8("假"))
+                QVERIFY(second != u8("甲"));
         }
         QCOMPARE(shell.screen().透明标签_恭喜->text(), u8("恭喜您： ") + second + u8("  特等奖"));
     }
