@@ -232,6 +232,8 @@ private:
                 window = program->waitForWindow(u"现场抽奖"_s);
                 if (window.isEmpty())
                     return u"the program did not start again"_s;
+                // A key sent the moment the window maps can go before it takes the keyboard.
+                QTest::qWait(500);
                 afreshUnwritten = before.standing.isEmpty() && !event.resultLines().isEmpty();
                 chosen = -1;
                 chosenThisRun.clear();
