@@ -164,15 +164,6 @@ QStringList drawDistinct(const QStringList& pool, int count, DrawRandom& rng,
     return winners;
 }
 
-QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
-                        DrawRandom& rng)
-{
-    const QStringList winners = drawDistinct(state.pool, count, rng);
-    if (!tiers.allowRepeats() && removePoolEntries(poolText, winners) > 0)
-        state.takenOut += winners;
-    return winners;
-}
-
 void keepTakenOutOfPool(const DrawState& state, QString& poolText, const TierStore& tiers)
 {
     if (tiers.allowRepeats())

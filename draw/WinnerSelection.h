@@ -49,13 +49,6 @@ int pickRandomIndex(const DrawState& state, DrawRandom& rng);
 // text and changes nothing.
 QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers);
 
-// The winners of a batch at Stop: up to count members of state.pool, each equally likely and
-// no person twice (also with repeats allowed: one press announces a person once), drawn one
-// after another from the generator. Unless repeats are allowed they are taken out of the pool
-// text and noted in state.takenOut. Fewer when the pool holds fewer people.
-QStringList takeWinners(DrawState& state, QString& poolText, const TierStore& tiers, int count,
-                        DrawRandom& rng);
-
 // The people a press of several draws from a pool: up to count different people (a person
 // with two entries is one), every entry of the people left equally likely, none of the
 // excluded people; fewer when the pool holds fewer. The pool is not changed.

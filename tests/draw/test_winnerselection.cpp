@@ -199,17 +199,14 @@ private slots:
         QFETCH(int, batch);
         QFETCH(int, cells);
         QFETCH(double, limit);
-        pd::DrawState state;
+        QStringList pool;
         for (int i = 0; i < members; ++i)
-            state.pool.append(QString::number(i));
-        pd::TierStore store;
-        store.setAllowRepeats(true); // the pool stays as it is from batch to batch
-        QString poolText;
+            pool.append(QString::number(i));
         pd::DrawRandom rng;
         const int batches = 400 * cells / batch + 1;
         QList<int> counts(cells);
         for (int b = 0; b < batches; ++b) {
-            const QStringList winners = pd::takeWinners(state, poolText, store, batch, rng);
+            const QStringList winners = pd::drawDistinct(pool, batch, rng);
             QCOMPARE(winners.size(), batch);
             QCOMPARE(QSet<QString>(winners.cbegin(), winners.cend()).size(), batch);
             for (const QString& winner : winners)
@@ -240,19 +237,19 @@ private slots:
         const QString pool =
             u"王五\r\n李四\r\n王五\r\nZo\u00EB\r\nZoe\u0308\r\n王 芳\r\n王芳\r\n"_s;
         for (int round = 0; round < 50; ++round) {
-            pd::DrawState state;
             QString poolText = pool;
-            state.pool = pd::splitPool(poolText);
-            pd::TierStore store;
-            store.setAllowRepeats(repeats);
             pd::DrawRandom rng;
-            QStringList winners = pd::takeWinners(state, poolText, store, 10, rng);
+            QStringList winners = pd::drawDistinct(pd::splitPool(poolText), 10, rng);
+            // As the round does at the Stop: with repeats off the winners leave the pool.
+            if (!repeats)
+                pd::removePoolEntries(poolText, winners);
             QCOMPARE(winners.size(), 4);
             for (QString& winner : winners)
                 winner = pd::nameKey(winner);
             winners.sort();
             QCOMPARE(winners, QStringList({u"Zo\u00EB"_s, u"李四"_s, u"王五"_s, u"王芳"_s}));
-            QCOMPARE(poolText, repeats ? pool : QString());
+            if (!repeats)
+                QVERIFY(poolText.isEmpty());
         }
     }
 
