@@ -40,27 +40,25 @@ void StartUp::applyFontGroup(QStringView prefix, QLabel* label)
 {
     const SettingsFile& settings = m_session.settings;
     const FontKeys font = fontKeys(prefix);
-    const QString colour = settings.readKey(kFonts, font.colour);
-    if (colour.isEmpty())
+    if (!isStored(settings, font.colour))
         return;
     const QFont current = label->font();
-    setLabelFont(label, settings.readKey(kFonts, font.face),
-                 wholeNumberOf(settings.readKey(kFonts, font.size)), current.bold(),
+    setLabelFont(label, read(settings, font.face), readNumber(settings, font.size), current.bold(),
                  current.italic(), current.underline(), current.strikeOut());
-    setTextColour(label, colourFromNumber(wholeNumberOf(colour)));
+    setTextColour(label, colourFromNumber(readNumber(settings, font.colour)));
 }
 
 void StartUp::applyStoredPlace(QWidget* element)
 {
     const SettingsFile& settings = m_session.settings;
     const PlaceKeys place = placeKeys(element->objectName());
-    if (settings.readKey(kPlaces, place.test).isEmpty())
+    if (!isStored(settings, place.test))
         return;
     // A label the operator placed centres its text on its own part of the screen.
     if (auto* label = qobject_cast<ScreenLabel*>(element))
         label->setCentredOnWindow(false);
-    element->move(wholeNumberOf(settings.readKey(kPlaces, place.left)), element->y());
-    element->move(element->x(), wholeNumberOf(settings.readKey(kPlaces, place.top)));
+    element->move(readNumber(settings, place.left), element->y());
+    element->move(element->x(), readNumber(settings, place.top));
 }
 
 void StartUp::refreshTierChooser(MainScreen& screen, Session& session)
@@ -105,7 +103,7 @@ void StartUp::readSettings()
     s.图片框_照片->hide();
     s.图片框_照片->setBackgroundColour(colourFromNumber(255));
     session.state.rollPeriodMs = rollPeriodOf(session.store.readFrom(session.settings));
-    s.setMusicSwitch(truthOf(session.settings.readKey(kGeneral, kMusic)));
+    s.setMusicSwitch(readTruth(session.settings, music()));
 }
 
 void StartUp::buildNamePool()
@@ -176,9 +174,8 @@ void StartUp::layOutForTheScreen()
 void StartUp::showTitles()
 {
     const SettingsFile& settings = m_session.settings;
-    const QString fallback = kDefaultTitle.toString();
-    m_screen.透明标签_主标题->setText(settings.readKeyOr(kGeneral, kMainTitle, fallback));
-    m_screen.透明标签_副标题->setText(settings.readKeyOr(kGeneral, kSubtitle, fallback));
+    m_screen.透明标签_主标题->setText(read(settings, mainTitle()));
+    m_screen.透明标签_副标题->setText(read(settings, subtitle()));
 }
 
 void StartUp::applyStoredPlaces()
@@ -196,8 +193,7 @@ void StartUp::applyStoredPlaces()
           static_cast<QWidget*>(s.组合框1), static_cast<QWidget*>(s.透明标签_抽取进度),
           static_cast<QWidget*>(s.透明标签_奖项等级)})
         applyStoredPlace(element);
-    if (!m_session.settings.readKey(kPlaces, placeKeys(s.图片框_奖品->objectName()).test)
-             .isEmpty()) {
+    if (isStored(m_session.settings, placeKeys(s.图片框_奖品->objectName()).test)) {
         applyStoredPlace(s.图片框_奖品);
         // The name label follows the stored place at once; the bars stay where they were.
         s.透明标签_奖品名称->move(s.图片框_奖品->x(),
@@ -307,7 +303,7 @@ void StartUp::tellWhereResultsGo()
 
 void StartUp::chooseRememberedScreen()
 {
-    const QString remembered = m_session.settings.readKey(kGeneral, kShowScreen);
+    const QString remembered = read(m_session.settings, showScreen());
     if (!remembered.isEmpty())
         m_session.desktop.chooseScreen(showScreenName(remembered));
 }
@@ -323,7 +319,7 @@ void StartUp::fitToTheScreen()
 
 void StartUp::chooseDisplayMode()
 {
-    if (m_session.settings.readKey(kGeneral, kDisplayMode) == kWindowMode)
+    if (read(m_session.settings, displayMode()) == kWindowMode)
         m_screen.setWindowMode();
     else
         m_screen.setFullScreenMode();

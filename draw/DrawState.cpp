@@ -2,6 +2,7 @@
 
 #include "data/Text.h"
 #include "draw/TierStore.h"
+#include "settings/SettingsKeys.h"
 
 #include <algorithm>
 #include <limits>
@@ -96,7 +97,7 @@ void endResumedCount(DrawState& state, const TierStore& tiers, QStringView choos
 
 int rollPeriodOf(QStringView speedText)
 {
-    return speedText.isEmpty() ? 30 : wholeNumberOf(speedText);
+    return keys::numberIn(keys::rollSpeed(), speedText);
 }
 
 } // namespace pd

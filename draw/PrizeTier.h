@@ -28,7 +28,7 @@ struct PrizeTier
 // text, and the word the settings keys of that tier number are made of. Empty outside 1..8.
 using keys::tierDesignName;
 
-inline constexpr int kMaxBatch = 100;
+using keys::kMaxBatch;
 // The winners one press draws, from the typed text: 1 when empty or no number, at most
 // kMaxBatch.
 int batchSizeOf(QStringView text);

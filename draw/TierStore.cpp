@@ -9,10 +9,8 @@ namespace pd {
 
 int batchSizeOf(QStringView text)
 {
-    const double number = numberOf(text);
-    if (!(number >= 1))
-        return 1;
-    return number >= kMaxBatch ? kMaxBatch : truncateToInt(number);
+    // Every tier's batch key holds the same bounds.
+    return keys::numberIn(keys::tierBatch(1), text);
 }
 
 TierStore::TierStore(QObject* parent) : QObject(parent)
@@ -112,60 +110,57 @@ PrizeTier TierStore::tier(int tier) const
 
 QString TierStore::readFrom(const SettingsFile& settings)
 {
-    using namespace keys;
-    const auto read = [&settings](QStringView key) { return settings.readKey(kGeneral, key); };
-    setDisableEffects(truthOf(read(kDisableEffects)));
-    const QString speed = read(kRollSpeed);
+    // The panel shows the texts as stored; an empty speed or width keeps the one shown.
+    setDisableEffects(keys::readTruth(settings, keys::disableEffects()));
+    const QString speed = keys::readAsStored(settings, keys::rollSpeed());
     if (!speed.isEmpty())
         setRollSpeed(speed);
     // The frame's height is read with its width, even when it is empty.
-    if (const QString width = read(kPhotoWidth); !width.isEmpty()) {
-        setPhotoWidth(width);
-        setPhotoHeight(read(kPhotoHeight));
+    if (keys::isStored(settings, keys::photoWidth())) {
+        setPhotoWidth(keys::read(settings, keys::photoWidth()));
+        setPhotoHeight(keys::readAsStored(settings, keys::photoHeight()));
     }
     for (int n = 1; n <= kTierCount; ++n)
-        setWinnerCount(n, read(tierCountKey(n)));
+        setWinnerCount(n, keys::read(settings, keys::tierCount(n)));
     for (int n = 1; n <= kTierCount; ++n)
-        setName(n, read(tierNameKey(n)));
+        setName(n, keys::read(settings, keys::tierName(n)));
     for (int slot = 1; slot <= kDesignatedSlots; ++slot) {
         for (int n = 1; n <= kTierCount; ++n)
-            setDesignated(n, slot, fromLocal8(descramble(toLocal8(read(designatedKey(n, slot))))));
+            setDesignated(n, slot,
+                          fromLocal8(keys::readScrambled(settings, keys::designated(n, slot))));
     }
     for (int n = 1; n <= kTierCount; ++n)
-        setPicturePath(n, read(tierPictureKey(n)));
+        setPicturePath(n, keys::read(settings, keys::tierPicture(n)));
     for (int n = 1; n <= kTierCount; ++n)
-        setPerPress(n, read(tierBatchKey(n)));
-    setAllowRepeats(truthOf(read(kAllowRepeats)));
+        setPerPress(n, keys::readAsStored(settings, keys::tierBatch(n)));
+    setAllowRepeats(keys::readTruth(settings, keys::allowRepeats()));
     return speed;
 }
 
 bool TierStore::writeTo(const SettingsFile& settings) const
 {
-    using namespace keys;
     SettingsFile::Batch batch(settings);
-    const auto write = [&settings](QStringView key, QStringView value) {
-        settings.writeKey(kGeneral, key, value);
-    };
     for (int n = 1; n <= kTierCount; ++n)
-        write(tierCountKey(n), winnerCount(n));
-    write(kRollSpeed, rollSpeed());
+        keys::write(settings, keys::tierCount(n), winnerCount(n));
+    keys::write(settings, keys::rollSpeed(), rollSpeed());
     for (int n = 1; n <= kTierCount; ++n)
-        write(tierNameKey(n), name(n));
+        keys::write(settings, keys::tierName(n), name(n));
     for (int n = 1; n <= kTierCount; ++n)
-        write(tierPictureKey(n), picturePath(n));
-    write(kAllowRepeats, truthText(allowRepeats()));
-    write(kPhotoWidth, photoWidth());
-    write(kPhotoHeight, photoHeight());
+        keys::write(settings, keys::tierPicture(n), picturePath(n));
+    keys::writeTruth(settings, keys::allowRepeats(), allowRepeats());
+    keys::write(settings, keys::photoWidth(), photoWidth());
+    keys::write(settings, keys::photoHeight(), photoHeight());
+    // A file without a tier's batch key gets one only when the tier draws more than one.
     for (int n = 1; n <= kTierCount; ++n) {
-        if (batchSize(n) != 1 || !settings.readKey(kGeneral, tierBatchKey(n)).isEmpty())
-            write(tierBatchKey(n), QString::number(batchSize(n)));
+        if (batchSize(n) != 1 || keys::isStored(settings, keys::tierBatch(n)))
+            keys::writeNumber(settings, keys::tierBatch(n), batchSize(n));
     }
     return batch.store();
 }
 
 bool TierStore::writeDisableEffects(const SettingsFile& settings) const
 {
-    return settings.writeKey(keys::kGeneral, keys::kDisableEffects, truthText(disableEffects()));
+    return keys::writeTruth(settings, keys::disableEffects(), disableEffects());
 }
 
 void TierStore::setRollSpeed(const QString& text)

@@ -72,7 +72,7 @@ void changeBackgroundMusic(Dialogs& dialogs, const QString& runDir)
 void switchBackgroundMusic(MainScreen& screen, const SettingsFile& settings, bool on)
 {
     screen.setMusicSwitch(on);
-    settings.writeKey(keys::kGeneral, keys::kMusic, truthText(on));
+    keys::writeTruth(settings, keys::music(), on);
 }
 
 } // namespace pd

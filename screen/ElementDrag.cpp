@@ -92,8 +92,8 @@ void ElementDrag::finish()
                                          p.width(), s.透明标签_奖品名称->height());
     }
     // Written even when the element did not move, and negative places as they are.
-    m_settings.writeKey(keys::kPlaces, place.left, QString::number(element->x()));
-    m_settings.writeKey(keys::kPlaces, place.top, QString::number(element->y()));
+    keys::writeNumber(m_settings, place.left, element->x());
+    keys::writeNumber(m_settings, place.top, element->y());
 
     if (element == s.透明标签_主标题 || element == s.透明标签_副标题 ||
         element == s.透明标签_恭喜) {

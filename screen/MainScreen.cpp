@@ -299,7 +299,7 @@ void MainScreen::setWindowMode()
     applyWindowFlags(Qt::Window);
     窗口->setChecked(true);
     全屏->setChecked(false);
-    m_settings.writeKey(keys::kGeneral, keys::kDisplayMode, keys::kWindowMode);
+    keys::write(m_settings, keys::displayMode(), keys::kWindowMode);
     // The frame is fitted to the screen when the window shows (new flags show it anew).
 }
 
@@ -344,7 +344,7 @@ void MainScreen::setFullScreenMode()
     }
     窗口->setChecked(false);
     全屏->setChecked(true);
-    m_settings.writeKey(keys::kGeneral, keys::kDisplayMode, keys::kFullScreenMode);
+    keys::write(m_settings, keys::displayMode(), keys::kFullScreenMode);
 }
 
 void MainScreen::chooseDisplayMode(bool fullScreen)
@@ -359,8 +359,8 @@ void MainScreen::chooseDisplayMode(bool fullScreen)
         setWindowMode();
     const QString name = m_desktop.screenName();
     if (!name.isEmpty())
-        m_settings.writeKey(keys::kGeneral, keys::kShowScreen,
-                            keys::showScreenValue(name, m_desktop.screenSize()));
+        keys::write(m_settings, keys::showScreen(),
+                    keys::showScreenValue(name, m_desktop.screenSize()));
     if (m_desktop.screenSize() != before)
         emit showScreenChanged();
 }

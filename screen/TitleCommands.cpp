@@ -41,13 +41,12 @@ FontLabel fontLabelOf(MainScreen& screen, FontTarget target)
 
 void changeMainTitle(MainScreen& screen, const SettingsFile& settings, Dialogs& dialogs)
 {
-    const QString current =
-        settings.readKeyOr(keys::kGeneral, keys::kMainTitle, keys::kDefaultTitle.toString());
+    const QString current = keys::read(settings, keys::mainTitle());
     const std::optional<QString> entered =
         dialogs.input(kMainTitlePrompt, kMainTitlePrompt, current);
     if (!entered)
         return;
-    settings.writeKey(keys::kGeneral, keys::kMainTitle, *entered);
+    keys::write(settings, keys::mainTitle(), *entered);
     settings.hideSettingsFile();
     // A missing company title file is not created: it exists only where someone put it.
     replaceCompanyTitle(QDir::current().filePath(QStringLiteral("cjini.txt")), toLocal8(*entered));
@@ -56,13 +55,12 @@ void changeMainTitle(MainScreen& screen, const SettingsFile& settings, Dialogs& 
 
 void changeSubtitle(MainScreen& screen, const SettingsFile& settings, Dialogs& dialogs)
 {
-    const QString current =
-        settings.readKeyOr(keys::kGeneral, keys::kSubtitle, keys::kDefaultTitle.toString());
+    const QString current = keys::read(settings, keys::subtitle());
     const std::optional<QString> entered = dialogs.input(kSubtitlePrompt, kSubtitlePrompt, current);
     if (!entered)
         return;
     screen.透明标签_副标题->setText(*entered);
-    settings.writeKey(keys::kGeneral, keys::kSubtitle, *entered);
+    keys::write(settings, keys::subtitle(), *entered);
     settings.hideSettingsFile();
 }
 
@@ -94,10 +92,10 @@ void changeLabelFont(MainScreen& screen, const SettingsFile& settings, Dialogs& 
     const QColor colour = label->palette().color(QPalette::WindowText);
     const int size = pointSizeOf(label);
     const keys::FontKeys stored = keys::fontKeys(target.keys);
-    settings.writeKey(keys::kFonts, stored.face, faceNameOf(label));
-    settings.writeKey(keys::kFonts, stored.size, QString::number(size));
-    settings.writeKey(keys::kFonts, stored.colour,
-                      QString::number(colourNumber(colour.red(), colour.green(), colour.blue())));
+    keys::write(settings, stored.face, faceNameOf(label));
+    keys::writeNumber(settings, stored.size, size);
+    keys::writeNumber(settings, stored.colour,
+                      colourNumber(colour.red(), colour.green(), colour.blue()));
     if (target.followHeight)
         label->resize(label->width(), int(std::floor(size * 1.8)));
 }

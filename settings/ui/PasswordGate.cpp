@@ -55,7 +55,7 @@ PasswordGate::PasswordGate(const SettingsFile& settings, Dialogs& dialogs, Deskt
 
 QByteArray PasswordGate::storedPassword() const
 {
-    return descramble(toLocal8(m_settings.readKey(keys::kGeneral, keys::kPassword)));
+    return keys::readScrambled(m_settings, keys::password());
 }
 
 bool PasswordGate::boxHoldsStoredPassword(const QByteArray& stored) const
@@ -90,7 +90,7 @@ void PasswordGate::changePassword()
         return;
     const QByteArray scrambled =
         scramble(toLocal8(*entered), m_random, [this] { return m_desktop.clockMs(); });
-    m_settings.writeKey(keys::kGeneral, keys::kPassword, QString::fromLatin1(scrambled));
+    keys::write(m_settings, keys::password(), QString::fromLatin1(scrambled));
     if (entered->isEmpty()) {
         m_dialogs.message(QStringLiteral("您没有设置任何密码！"), QString());
         return;
