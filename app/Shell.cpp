@@ -10,6 +10,7 @@
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DesignatedReport.h"
 #include "draw/ui/DrawCycle.h"
+#include "draw/ui/ResultsNotices.h"
 #include "draw/ui/TierChooser.h"
 #include "draw/ui/WinnersView.h"
 #include "media/Celebration.h"
@@ -31,7 +32,8 @@ namespace pd {
 
 Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     : m_session(std::make_unique<Session>(dialogs, desktop, sound, random)),
-      m_runLock(std::make_unique<RunLock>(desktop.programFolder()))
+      m_runLock(std::make_unique<RunLock>(desktop.programFolder())),
+      m_resultsNotices(std::make_unique<ResultsNotices>(m_session->results, dialogs, desktop))
 {
     m_screen = std::make_unique<MainScreen>(dialogs, desktop, m_session->settings);
     m_startUp = std::make_unique<StartUp>(*m_screen, *m_session);
@@ -158,7 +160,7 @@ MenuCommands Shell::menuCommands()
     c.importRoster = [this] { importRoster(QString()); };
     c.showWinners = [this] { showWinners(); };
     c.undoImport = [this] { undoImport(); };
-    c.viewResults = [session] { session->results.viewResults(session->desktop); };
+    c.viewResults = [notices = m_resultsNotices.get()] { notices->viewResults(); };
     c.changeBackground = [=, &dialogs] { changeBackgroundPicture(*screen, dialogs, runDir); };
     c.removeBackground = [=] { removeBackgroundPicture(*screen, runDir); };
     c.changeMusic = [=, &dialogs] { changeBackgroundMusic(dialogs, runDir); };
@@ -225,7 +227,7 @@ void Shell::start()
     removeUnfinishedWrites(folder);
     m_startUp->chooseRememberedScreen();
     m_startUp->startUp();
-    m_startUp->tellWhereResultsGo();
+    m_resultsNotices->tellWhereResultsGo();
     // A lock file deleted by hand while the program runs would let a second copy write the
     // same results: each write makes sure the lock is still this copy's.
     RunLock* lock = m_runLock.get();

@@ -17,6 +17,7 @@ class ElementDrag;
 class EnterKey;
 class FrameBars;
 class MainScreen;
+class ResultsNotices;
 class RosterImport;
 class SettingsPanel;
 class StartUp;
@@ -68,6 +69,7 @@ private:
 
     std::unique_ptr<Session> m_session;
     std::unique_ptr<RunLock> m_runLock;
+    std::unique_ptr<ResultsNotices> m_resultsNotices;
     std::unique_ptr<MainScreen> m_screen;
     std::unique_ptr<StartUp> m_startUp;
     std::unique_ptr<DrawCycle> m_drawCycle;

@@ -281,26 +281,6 @@ void StartUp::keepInView()
         part->move(part->pos() + buttonMoved);
 }
 
-void StartUp::tellWhereResultsGo()
-{
-    ResultsLog& results = m_session.results;
-    if (results.eventFolderTakesResults())
-        return;
-    const QString target = QDir::toNativeSeparators(results.resultsPath());
-    const QString copy = QDir::toNativeSeparators(results.fallbackPath());
-    const QString folder = results.fallbackFolder();
-    const bool copyPossible = !folder.isEmpty() && QDir().mkpath(folder);
-    const QString text = copyPossible
-                             ? QStringLiteral("抽奖结果无法写入：%1\r\n本次抽奖结果将另存到：%2\r\n"
-                                              "请在活动结束后复制该文件。")
-                                   .arg(target, copy)
-                             : QStringLiteral("抽奖结果无法写入：%1\r\n也无法另存到：%2\r\n"
-                                              "请检查磁盘空间和文件权限。")
-                                   .arg(target, copy);
-    m_session.dialogs.message(text, QStringLiteral("提示"), MessageStyle::OkError);
-    results.operatorToldOfFallback();
-}
-
 void StartUp::chooseRememberedScreen()
 {
     const QString remembered = read(m_session.settings, showScreen());

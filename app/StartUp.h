@@ -24,11 +24,6 @@ public:
     // titles).
     void startUp();
 
-    // Once a run, at start: when the event folder refuses the results file (read-only, full),
-    // the operator hears where the results will go before the first winner, not in front of
-    // the room at the first Stop.
-    void tellWhereResultsGo();
-
     // Once, before the first start-up: the show opens on the screen the settings file
     // remembers when it is connected (on the primary screen otherwise).
     void chooseRememberedScreen();

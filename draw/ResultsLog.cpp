@@ -4,7 +4,6 @@
 #include "data/Text.h"
 #include "data/XlsxReader.h"
 #include "draw/ResultsWorkbook.h"
-#include "platform/Platform.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -127,8 +126,8 @@ QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>
     return rows;
 }
 
-ResultsLog::ResultsLog(QString runDir, QString workFolder, Dialogs* dialogs)
-    : m_runDir(std::move(runDir)), m_workFolder(std::move(workFolder)), m_dialogs(dialogs)
+ResultsLog::ResultsLog(QString runDir, QString workFolder)
+    : m_runDir(std::move(runDir)), m_workFolder(std::move(workFolder))
 {
 }
 
@@ -408,105 +407,42 @@ void ResultsLog::writeResults()
     if (m_beforeWrite)
         m_beforeWrite();
     const QByteArray bytes = toLocal8(m_results);
+    ResultsWrite outcome;
+    outcome.eventFile = resultsPath();
+    outcome.copy = fallbackPath();
     // Until the earlier results are kept, they are not replaced: this run's go to the copy.
     if (keepEarlierResults(resultsPath(), bytes, m_earlierResultsSafe) &&
         writeWholeFile(resultsPath(), bytes)) {
         m_latestInFallback = false;
-        writeWorkbook(resultsPath(), true);
-        return;
+        outcome.place = ResultsWrite::Place::EventFolder;
+    } else {
+        // The event folder refuses the results (a read-only file or folder, a full disk):
+        // keep them where the operator can still find them rather than lose the draw's record.
+        // The copy an earlier run left there is kept beside it as the event folder's file is.
+        const QString copy = outcome.copy;
+        m_latestInFallback = !copy.isEmpty() && QDir().mkpath(fallbackFolder()) &&
+                             keepEarlierResults(copy, bytes, m_earlierFallbackSafe) &&
+                             writeWholeFile(copy, bytes);
+        outcome.place =
+            m_latestInFallback ? ResultsWrite::Place::WorkFolder : ResultsWrite::Place::Nowhere;
     }
-    // The event folder refuses the results (a read-only file or folder, a full disk): keep
-    // them where the operator can still find them rather than lose the draw's record.
-    const QString copy = fallbackPath();
-    // The copy an earlier run left there is kept beside it as the event folder's file is.
-    const bool copied = !copy.isEmpty() && QDir().mkpath(fallbackFolder()) &&
-                        keepEarlierResults(copy, bytes, m_earlierFallbackSafe) &&
-                        writeWholeFile(copy, bytes);
-    m_latestInFallback = copied;
-    // The operator is about to hear that the event folder refuses the results: a second box
-    // about the workbook would tell nothing new.
-    if (copied)
-        writeWorkbook(copy, false);
-    if (m_operatorWarned || !m_dialogs)
-        return;
-    m_operatorWarned = true;
-    const QString target = QDir::toNativeSeparators(resultsPath());
-    const QString text =
-        copied
-            ? QStringLiteral("抽奖结果无法写入：%1\r\n已另存到：%2\r\n请在活动结束后复制该文件。")
-                  .arg(target, QDir::toNativeSeparators(copy))
-            : QStringLiteral(
-                  "抽奖结果无法写入：%1\r\n也无法另存到：%2\r\n请检查磁盘空间和文件权限。")
-                  .arg(target, QDir::toNativeSeparators(copy));
-    m_dialogs->message(text, QStringLiteral("提示"), MessageStyle::OkError);
+    if (outcome.place != ResultsWrite::Place::Nowhere && !writeWorkbook(latestResultsPath()))
+        outcome.workbookRefused = QFileInfo(latestResultsPath()).dir().filePath(kWorkbookName);
+    if (m_onWrite)
+        m_onWrite(outcome);
 }
 
 // The workbook follows the results text it sits beside. It is written only after the text,
 // and whatever becomes of it, the text file is already complete.
-void ResultsLog::writeWorkbook(const QString& resultsFile, bool tellOperator)
+bool ResultsLog::writeWorkbook(const QString& resultsFile)
 {
     const QString workbook = QFileInfo(resultsFile).dir().filePath(kWorkbookName);
-    if (writeResultsWorkbook(workbook, resultRowsOf(m_results, m_lineTimes)) || !tellOperator ||
-        m_workbookWarned || !m_dialogs)
-        return;
-    // Told once a run: the text file holds every result, the workbook may be behind it.
-    m_workbookWarned = true;
-    m_dialogs->message(
-        QStringLiteral("抽奖结果表格无法写入：%1\r\n抽奖结果已完整保存在：%2")
-            .arg(QDir::toNativeSeparators(workbook), QDir::toNativeSeparators(resultsFile)),
-        QStringLiteral("提示"), MessageStyle::OkError);
+    return writeResultsWorkbook(workbook, resultRowsOf(m_results, m_lineTimes));
 }
 
-void ResultsLog::viewResults(Desktop& desktop) const
+QString ResultsLog::latestResultsPath() const
 {
-    const QString path = m_latestInFallback ? fallbackPath() : resultsPath();
-    const QString shown = QDir::toNativeSeparators(path);
-    const QString caption = QStringLiteral("查看抽奖结果");
-    Dialogs* dialogs = m_dialogs;
-    if (!QFileInfo(path).isFile()) {
-        if (dialogs)
-            dialogs->message(
-                QStringLiteral("还没有抽奖结果。\r\n第一位中奖人产生后，结果写入：%1").arg(shown),
-                caption);
-        return;
-    }
-    // A desktop without a text editor opens nothing and says nothing: the operator is told,
-    // and offered the folder instead.
-    desktop.openPath(path, [&desktop, dialogs, path, shown, caption] {
-        if (!dialogs)
-            return;
-        const QString text = QStringLiteral("这台电脑上没有可以打开抽奖结果的程序。\r\n"
-                                            "抽奖结果在：%1\r\n要打开它所在的文件夹吗？")
-                                 .arg(shown);
-        if (dialogs->message(text, caption, MessageStyle::OkCancel) != MessageAnswer::Ok)
-            return;
-        const QString folder = QFileInfo(path).absolutePath();
-        desktop.openPath(folder, [dialogs, shown, caption] {
-            dialogs->message(QStringLiteral("文件夹也无法打开。抽奖结果在：%1").arg(shown), caption,
-                             MessageStyle::OkError);
-        });
-    });
-}
-
-QString ResultsLog::announcementText(const QString& name, const QString& tierText)
-{
-    return QStringLiteral("恭喜您： ") + name + QStringLiteral("  ") + tierText;
-}
-
-QString ResultsLog::batchAnnouncementText(int count, const QString& tierText)
-{
-    return QStringLiteral("恭喜以下%1位获得").arg(count) + tierText;
-}
-
-QString ResultsLog::progressText(const QString& tierText, int count)
-{
-    return resultField(tierText) + QStringLiteral(" 已抽取") + QString::number(count) +
-           QStringLiteral("名");
-}
-
-int ResultsLog::progressWidth(const QString& text)
-{
-    return static_cast<int>(11 * local8Length(text));
+    return m_latestInFallback ? fallbackPath() : resultsPath();
 }
 
 } // namespace pd

@@ -1,7 +1,8 @@
 // What a draw leaves behind: the results buffer and its file "抽奖结果.txt" (the announced
 // winners and abandon notes) with the workbook "抽奖结果.xlsx" beside it, the pick log and its file
 // "zj.txt" (the random picks as drawn), and the texts of the announcement and progress labels. Both
-// buffers live for the whole run; files are GB18030 with CR LF.
+// buffers live for the whole run; files are GB18030 with CR LF. What each write of the results
+// came to is told to whoever listens (the operator's boxes are in draw/ui/ResultsNotices).
 #pragma once
 
 #include "data/FileIo.h"
@@ -15,9 +16,6 @@
 #include <optional>
 
 namespace pd {
-
-class Desktop;
-class Dialogs;
 
 // An announced winner that stands: announced and not given up since.
 struct Announcement
@@ -66,12 +64,33 @@ struct ResultRow
 // times[i] is the time of line i.
 QList<ResultRow> resultRowsOf(const QString& resultsText, const QList<QDateTime>& times);
 
+// What one write of the results came to.
+struct ResultsWrite
+{
+    enum class Place {
+        // The event folder took them.
+        EventFolder,
+        // The event folder refused them (a read-only file or folder, a full disk): the work
+        // folder's copy holds them.
+        WorkFolder,
+        // Neither place took them.
+        Nowhere,
+    };
+    Place place = Place::EventFolder;
+    // The event folder's results file, and the work folder's copy (written or tried).
+    QString eventFile;
+    QString copy;
+    // The workbook beside the file written, when it could not be written (the text file holds
+    // every result even then); empty when it was written or not tried.
+    QString workbookRefused;
+};
+
 class ResultsLog final
 {
 public:
     // runDir is the event folder; workFolder takes a copy of the results when the event
-    // folder refuses them; dialogs (may be null) tells the operator of that once per run.
-    ResultsLog(QString runDir, QString workFolder, Dialogs* dialogs = nullptr);
+    // folder refuses them.
+    ResultsLog(QString runDir, QString workFolder);
 
     // Appends name + CR LF to the pick log, then writes the whole pick log over
     // "<runDir>/zj.txt" when that file (or a link in its place) exists. The file is never
@@ -91,10 +110,11 @@ public:
     // Appends the note that the last winner gave up the prize (or, with a name, that this
     // winner of a batch did) and rewrites the results file and its workbook.
     void appendAbandonLine(const QString& name = QString());
-    // Opens the results file with the desktop: the copy in the work folder when the latest
-    // write had to go there. Says so when there is none yet; when the desktop cannot open it,
-    // says where it is and offers its folder.
-    void viewResults(Desktop& desktop) const;
+    // Where the results are: the copy in the work folder when the latest write had to go
+    // there, else the event folder's file (which need not exist yet).
+    QString latestResultsPath() const;
+    // Told after every write of the results what it came to.
+    void setOnWrite(std::function<void(const ResultsWrite&)> told) { m_onWrite = std::move(told); }
 
     // The results text an earlier run left (regular files, never read through a link): the
     // event folder's file or the work folder's copy for this event folder, whichever holds the
@@ -122,8 +142,6 @@ public:
     // so that the operator hears of the work folder before the first winner, not in front of
     // the room.
     bool eventFolderTakesResults() const;
-    // The operator was told where the results go: no second box at the first winner.
-    void operatorToldOfFallback() { m_operatorWarned = true; }
     // Runs before every write of the results (the run lock checks it is still held).
     void setBeforeWrite(std::function<void()> check) { m_beforeWrite = std::move(check); }
     // Where the time of each line comes from: the system's clock, or a test's.
@@ -131,16 +149,10 @@ public:
     // The workbook beside the results file.
     QString workbookPath() const;
 
-    static QString announcementText(const QString& name, const QString& tierText);
-    // The line over a batch of several winners: "恭喜以下100位获得三等奖".
-    static QString batchAnnouncementText(int count, const QString& tierText);
-    static QString progressText(const QString& tierText, int count);
-    // Width of the progress label: 11 pixels per byte of the text in the 8-bit code page.
-    static int progressWidth(const QString& text);
-
 private:
     void writeResults();
-    void writeWorkbook(const QString& resultsFile, bool tellOperator);
+    // False when the workbook could not be written.
+    bool writeWorkbook(const QString& resultsFile);
     bool keepEarlierResults(const QString& file, QByteArrayView replacement, bool& safe);
     void keepEarlierWorkbook(const QString& workbook, const QString& keptText);
     // The earlier run's results file and its bytes (see previousResults).
@@ -148,16 +160,14 @@ private:
 
     QString m_runDir;
     QString m_workFolder;
-    Dialogs* m_dialogs = nullptr;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     std::function<void()> m_beforeWrite;
+    std::function<void(const ResultsWrite&)> m_onWrite;
     QString m_pickLog;
     QString m_results;
     // When each line of m_results was written; invalid for the lines of an earlier run.
     QList<QDateTime> m_lineTimes;
     bool m_latestInFallback = false;
-    bool m_workbookWarned = false;
-    bool m_operatorWarned = false;
     // The results file this run found has been kept (or needed no keeping).
     bool m_earlierResultsSafe = false;
     // The same for the copy in the work folder.

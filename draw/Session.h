@@ -19,7 +19,7 @@ struct Session
 {
     Session(Dialogs& d, Desktop& dt, Sound& s, Random& r)
         : dialogs(d), desktop(dt), sound(s), random(r), settings(dt.programFolder()),
-          photos(dt.programFolder()), results(dt.programFolder(), dt.workFolder(), &d),
+          photos(dt.programFolder()), results(dt.programFolder(), dt.workFolder()),
           previews(dt.workFolder() + QStringLiteral("/previews")), prizePictures(dt.programFolder())
     {
     }

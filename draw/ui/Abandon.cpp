@@ -1,4 +1,5 @@
 #include "draw/ui/Abandon.h"
+#include "draw/ui/ResultsNotices.h"
 
 #include "draw/Session.h"
 #include "draw/ui/DrawCycle.h"
@@ -49,8 +50,8 @@ void abandonWinner(MainScreen& screen, Session& session, DrawCycle& cycle)
         screen.批量网格->setTile(winner->tile, QImage(), QString());
         screen.批量网格->refresh();
         if (!round.latestWinners().isEmpty())
-            screen.透明标签_恭喜->setText(ResultsLog::batchAnnouncementText(
-                int(round.latestWinners().size()), winner->tierText));
+            screen.透明标签_恭喜->setText(
+                batchAnnouncementText(int(round.latestWinners().size()), winner->tierText));
         else
             screen.透明标签_恭喜->clear();
         return;

@@ -1,4 +1,5 @@
 #include "draw/ui/DrawCycle.h"
+#include "draw/ui/ResultsNotices.h"
 
 #include "data/Text.h"
 #include "draw/Session.h"
@@ -161,8 +162,8 @@ void DrawCycle::stop(const QString& tierText)
             m_lastPick = decision.winners.last().announced;
         s.透明标签_恭喜->setText(
             decision.winners.size() == 1
-                ? ResultsLog::announcementText(m_lastPick, tierText)
-                : ResultsLog::batchAnnouncementText(int(decision.winners.size()), tierText));
+                ? announcementText(m_lastPick, tierText)
+                : batchAnnouncementText(int(decision.winners.size()), tierText));
         const BatchGrid* grid = s.批量网格;
         clear = QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size());
     } else if (!decision.winners.isEmpty()) {
@@ -170,7 +171,7 @@ void DrawCycle::stop(const QString& tierText)
         m_lastPick = winner.pick;
         showPhotoOf(winner.announced);
         s.透明标签_中奖人->setText(winner.announced);
-        s.透明标签_恭喜->setText(ResultsLog::announcementText(winner.announced, tierText));
+        s.透明标签_恭喜->setText(announcementText(winner.announced, tierText));
         if (const PictureBox* photo = s.图片框_照片; photo->isVisibleTo(&s))
             clear = QRect(photo->mapToGlobal(QPoint(0, 0)), photo->size()).adjusted(-8, -8, 8, 8);
     }
@@ -208,11 +209,11 @@ void DrawCycle::celebrate(QRegion clear)
 void DrawCycle::updateProgress(int count, bool relayout)
 {
     MainScreen& s = m_screen;
-    const QString text = ResultsLog::progressText(s.chooserText(), count);
+    const QString text = progressText(s.chooserText(), count);
     s.透明标签_抽取进度->setText(text);
     if (!relayout)
         return;
-    s.透明标签_抽取进度->resize(ResultsLog::progressWidth(text), s.透明标签_抽取进度->height());
+    s.透明标签_抽取进度->resize(progressWidth(text), s.透明标签_抽取进度->height());
     QPalette pal = s.透明标签_抽取进度->palette();
     pal.setColor(QPalette::WindowText, s.透明标签_副标题->palette().color(QPalette::WindowText));
     s.透明标签_抽取进度->setPalette(pal);

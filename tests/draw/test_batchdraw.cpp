@@ -2,6 +2,7 @@
 // every winner of a batch, the grid the room sees, and taking one winner of a batch back.
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DrawCycle.h"
+#include "draw/ui/ResultsNotices.h"
 #include "draw/ui/TierChooser.h"
 
 #include "data/Text.h"
@@ -129,7 +130,7 @@ private slots:
             QCOMPARE(lines(e.event.readFile(u8("zj.txt"))).size(), drawn);
             QCOMPARE(e.shell.screen().透明标签_抽取进度->text(), u8("A 已抽取%1名").arg(drawn));
             QCOMPARE(e.shell.screen().透明标签_恭喜->text(),
-                     size == 1 ? ResultsLog::announcementText(
+                     size == 1 ? announcementText(
                                      e.results().last().section(u8("  ------  "), 0, 0), u8("A"))
                                : u8("恭喜以下%1位获得A").arg(size));
             if (size > 1) {
@@ -268,7 +269,7 @@ private slots:
         QVERIFY(e.shell.screen().图片框_照片->isVisibleTo(&e.shell.screen()));
         QVERIFY(e.shell.screen().图片框_奖品->isVisibleTo(&e.shell.screen()));
         QCOMPARE(e.shell.screen().透明标签_恭喜->text(),
-                 ResultsLog::announcementText(e.winnersOf(u8("B")).first(), u8("B")));
+                 announcementText(e.winnersOf(u8("B")).first(), u8("B")));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "draw/ResultsLog.h"
+#include "draw/ui/ResultsNotices.h"
 
 #include "data/FileIo.h"
 #include "data/Text.h"
@@ -75,7 +76,9 @@ private slots:
         if (!olderFile.isEmpty())
             makeFile(path, olderFile);
         pd::FakeDialogs dialogs;
-        pd::ResultsLog log(run.path(), run.filePath(u"work"_s), &dialogs);
+        pd::FakeDesktop desktop;
+        pd::ResultsLog log(run.path(), run.filePath(u"work"_s));
+        pd::ResultsNotices notices(log, dialogs, desktop);
         for (const QString& step : steps) {
             if (step == u"-")
                 log.appendAbandonLine();
@@ -317,11 +320,10 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, progress);
         QFETCH(int, width);
-        const QString text = pd::ResultsLog::progressText(tier, count);
+        const QString text = pd::progressText(tier, count);
         QCOMPARE(text, progress);
-        QCOMPARE(pd::ResultsLog::progressWidth(text), width);
-        QCOMPARE(pd::ResultsLog::announcementText(u"张三"_s, tier),
-                 u"恭喜您\uFF1A 张三  "_s + tier);
+        QCOMPARE(pd::progressWidth(text), width);
+        QCOMPARE(pd::announcementText(u"张三"_s, tier), u"恭喜您\uFF1A 张三  "_s + tier);
     }
 
     void pickFile_data()
@@ -411,7 +413,8 @@ private slots:
             workUsable ? home.filePath(u"cache/prizedraw"_s) : blocker + u"/prizedraw"_s;
         pd::FakeDialogs dialogs;
         pd::FakeDesktop desktop;
-        pd::ResultsLog log(run.path(), work, &dialogs);
+        pd::ResultsLog log(run.path(), work);
+        pd::ResultsNotices notices(log, dialogs, desktop);
 
         const QByteArray older = pd::toLocal8(u"上次活动的结果\r\n");
         makeFile(log.resultsPath(), older);
@@ -433,7 +436,7 @@ private slots:
         QCOMPARE(shown.text.contains(u"已另存到"_s), workUsable);
         QCOMPARE(shown.style, pd::MessageStyle::OkError);
 
-        log.viewResults(desktop);
+        notices.viewResults();
         QCOMPARE(desktop.opened.last(), workUsable ? log.fallbackPath() : log.resultsPath());
 
         // Once the file may be written again, the whole run's results go back to it.
@@ -442,7 +445,7 @@ private slots:
         QCOMPARE(
             pd::readWholeFile(log.resultsPath()),
             pd::toLocal8(u"张三  ------  一等奖\r\n"_s + kAbandon + u"李四  ------  一等奖\r\n"_s));
-        log.viewResults(desktop);
+        notices.viewResults();
         QCOMPARE(desktop.opened.last(), log.resultsPath());
 
         setReadOnly(log.resultsPath(), true);
@@ -482,10 +485,11 @@ private slots:
         desktop.opensToFail = opensToFail;
         dialogs.messageAnswers.push_back(folderWanted ? pd::MessageAnswer::Ok
                                                       : pd::MessageAnswer::Cancel);
-        pd::ResultsLog log(run.path(), run.filePath(u"work"_s), &dialogs);
+        pd::ResultsLog log(run.path(), run.filePath(u"work"_s));
+        pd::ResultsNotices notices(log, dialogs, desktop);
         if (results)
             log.appendResultLine(u"张三"_s, u"一等奖"_s);
-        log.viewResults(desktop);
+        notices.viewResults();
         QCOMPARE(desktop.opened.size(), opened);
         if (opened > 0)
             QCOMPARE(desktop.opened[0], log.resultsPath());

@@ -2,6 +2,7 @@
 // unpacked by a zip library of its own), and what becomes of the results text when the
 // workbook fails.
 #include "draw/ResultsLog.h"
+#include "draw/ui/ResultsNotices.h"
 
 #include "data/FileIo.h"
 #include "data/Text.h"
@@ -54,7 +55,9 @@ private slots:
     {
         QTemporaryDir dir;
         FakeDialogs dialogs;
-        ResultsLog log(dir.path(), dir.filePath(u"work"_s), &dialogs);
+        ResultsLog log(dir.path(), dir.filePath(u"work"_s));
+        FakeDesktop desktop;
+        ResultsNotices notices(log, dialogs, desktop);
         // Each line a minute after the one before, from the test's clock.
         const QDateTime start(QDate(2026, 12, 31), QTime(19, 30, 5));
         int minutes = 0;
@@ -94,7 +97,9 @@ private slots:
     {
         QTemporaryDir dir;
         FakeDialogs dialogs;
-        ResultsLog log(dir.path(), dir.filePath(u"work"_s), &dialogs);
+        ResultsLog log(dir.path(), dir.filePath(u"work"_s));
+        FakeDesktop desktop;
+        ResultsNotices notices(log, dialogs, desktop);
         QVERIFY(QDir(dir.path()).mkdir(u"抽奖结果.xlsx"_s));
         log.appendResultLine(u"张三"_s, u"一等奖"_s);
         log.appendResultLine(u"李四"_s, u"一等奖"_s);
@@ -171,7 +176,9 @@ private slots:
         QCOMPARE(QDir::cleanPath(QDir::tempPath()), QDir::cleanPath(temporary));
         FakeDialogs dialogs;
         {
-            ResultsLog log(event, top.filePath(u"work"_s), &dialogs);
+            ResultsLog log(event, top.filePath(u"work"_s));
+            FakeDesktop desktop;
+            ResultsNotices notices(log, dialogs, desktop);
             log.appendResultLine(u"张三"_s, u"一等奖"_s);
         }
         setTemporaryFolder({});

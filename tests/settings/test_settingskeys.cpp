@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<Key>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("missing title: the default") << mainTitle() << u"某某公司现场抽奖仪式"_s
-                                                    << false;
+        QTest::newRow("missing title: the default")
+            << mainTitle() << u"某某公司现场抽奖仪式"_s << false;
         QTest::newRow("empty subtitle stays empty") << subtitle() << QString() << false;
         QTest::newRow("blanks round =") << displayMode() << u"窗口"_s << true;
         QTest::newRow("count as typed") << tierCount(5) << u"abc"_s << true;
@@ -86,8 +86,8 @@ private slots:
         QTest::newRow("batch: fraction cut") << tierBatch(4) << 12;
         QTest::newRow("batch: missing draws one") << tierBatch(8) << 1;
         QTest::newRow("photo width: empty reads the default") << photoWidth() << 500;
-        QTest::newRow("font size: overflow held to int") << fontKeys(kAnnouncementFont).size
-                                                         << std::numeric_limits<int>::max();
+        QTest::newRow("font size: overflow held to int")
+            << fontKeys(kAnnouncementFont).size << std::numeric_limits<int>::max();
         QTest::newRow("place: negative kept") << placeKeys(u"透明标签_主标题").left << -20;
         QTest::newRow("place: missing is 0") << placeKeys(u"超级按钮").top << 0;
     }
