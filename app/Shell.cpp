@@ -154,9 +154,7 @@ MenuCommands Shell::menuCommands()
                           m_settingsPanel, screen);
         gate.exec();
     };
-    c.photoData = [session] {
-        session->photos.openPhotoFolder(session->dialogs, session->desktop);
-    };
+    c.photoData = [this] { m_rosterImport->openPhotoFolder(); };
     c.importRoster = [this] { importRoster(QString()); };
     c.showWinners = [this] { showWinners(); };
     c.undoImport = [this] { undoImport(); };

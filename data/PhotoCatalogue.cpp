@@ -174,11 +174,4 @@ QByteArray PhotoCatalogue::readPhoto(QStringView name, qint64 maxBytes) const
     return {};
 }
 
-void PhotoCatalogue::openPhotoFolder(Dialogs& dialogs, Desktop& desktop) const
-{
-    dialogs.message(QStringLiteral("若增加新的抽奖照片，请将程序退出并重新运行！"),
-                    QStringLiteral("请注意"), MessageStyle::Ok);
-    desktop.openPath(photoFolder());
-}
-
 } // namespace pd

@@ -12,9 +12,6 @@ namespace pd {
 // A photo file larger than this is a photo without a picture: it is never read.
 inline constexpr qint64 kLargestPhotoBytes = 200LL * 1024 * 1024;
 
-class Dialogs;
-class Desktop;
-
 class PhotoCatalogue final
 {
 public:
@@ -45,7 +42,6 @@ public:
     QByteArray readPhoto(QStringView name, qint64 maxBytes = -1) const;
 
     // The handler of the menu item that opens the photo folder for the operator.
-    void openPhotoFolder(Dialogs& dialogs, Desktop& desktop) const;
 
     QString photoFolder() const;
 

@@ -237,6 +237,13 @@ void RosterImport::import(const QString& path)
     }
 }
 
+void RosterImport::openPhotoFolder()
+{
+    m_session.dialogs.message(QStringLiteral("若增加新的抽奖照片，请将程序退出并重新运行！"),
+                              QStringLiteral("请注意"), MessageStyle::Ok);
+    m_session.desktop.openPath(m_session.photos.photoFolder());
+}
+
 void RosterImport::undoLastImport()
 {
     const UndoneImport undone =

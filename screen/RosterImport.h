@@ -1,7 +1,8 @@
 // The operator's command "导入名单…" (and a roster file dropped on the main window): reads a
 // roster off the user-interface thread, tells what it will make and asks, makes a name card
 // for each person without a photo, tells what was made and rebuilds the name pool from the
-// photo folder. "撤销上次导入" removes the cards the last import made.
+// photo folder. "撤销上次导入" removes the cards the last import made; "打开照片文件夹" opens the
+// folder itself.
 #pragma once
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     void import(const QString& path);
     // Removes the cards of the last import that are as it made them, and rebuilds the pool.
     void undoLastImport();
+    // Reminds the operator that photos added now count from the next start, then opens the
+    // photo folder with the desktop.
+    void openPhotoFolder();
 
     // The filter of the open-file dialog.
     static QString fileFilter();

@@ -259,19 +259,6 @@ private slots:
         QCOMPARE(catalogue.photoPathOf(name), m_photo + '/' + pathInPhotoFolder);
 #endif
     }
-
-    void openPhotoFolder()
-    {
-        pd::FakeDialogs dialogs;
-        pd::FakeDesktop desktop;
-        pd::PhotoCatalogue(m_runDir->path()).openPhotoFolder(dialogs, desktop);
-        QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].text,
-                 QStringLiteral("若增加新的抽奖照片，请将程序退出并重新运行！"));
-        QCOMPARE(dialogs.messages[0].caption, QStringLiteral("请注意"));
-        QCOMPARE(dialogs.messages[0].style, pd::MessageStyle::Ok);
-        QCOMPARE(desktop.opened, QStringList{m_photo});
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPhotoCatalogue)

@@ -86,6 +86,19 @@ private slots:
         QDir::setCurrent(m_cwd->path());
     }
 
+    // Photos added now count from the next start: the operator hears so before the folder opens.
+    void openPhotoFolderReminds()
+    {
+        TestEvent event;
+        startEvent(event);
+        event.dialogs.messages.clear();
+        event.shell().rosterImport().openPhotoFolder();
+        QCOMPARE(event.dialogs.messages.size(), 1);
+        QCOMPARE(event.dialogs.messages[0].text, u"若增加新的抽奖照片，请将程序退出并重新运行！"_s);
+        QCOMPARE(event.dialogs.messages[0].caption, u"请注意"_s);
+        QCOMPARE(event.desktop.opened, QStringList{event.path(u"photo"_s)});
+    }
+
     // A draw, then the import: the operator is asked first, the winner stays out of the pool
     // built again, the cards are in it, and the operator reads what was made.
     void importMakesCardsAndKeepsWinnersOut()
