@@ -75,8 +75,8 @@ ReadAndPlan readAndPlan(const QString& path, const QStringList& withPhoto, qsize
         const NameCardPlan plan = planNameCards(roster, withPhoto);
         plans.push_back(secondsOf(timer));
         if (roster.people.size() != expected || plan.cards.isEmpty())
-            qFatal("roster %s read %lld people: %s", qPrintable(path),
-                   qlonglong(roster.people.size()), qPrintable(roster.problem));
+            qFatal("roster %s read %lld people (problem %d)", qPrintable(path),
+                   qlonglong(roster.people.size()), int(roster.problem.code));
     }
     return {percentile(reads, 0.5), percentile(plans, 0.5)};
 }

@@ -62,10 +62,7 @@ public:
         m_cells += row.size();
         if (m_rows + m_cells > m_reading.mostCells) {
             m_roster.problem =
-                QStringLiteral("名单太大，没有导入：读到第 %1 行时已超过 %2 个单元格。\r\n"
-                               "请只保留姓名和部门两列，删去多余的行，再导入。")
-                    .arg(m_rows)
-                    .arg(m_reading.mostCells);
+                problemOf(Problem::Code::TooManyCells, QString(), m_reading.mostCells, m_rows);
             return false;
         }
         if (m_rows % kRowsBetweenChecks == 0 && m_reading.progress &&
@@ -94,9 +91,7 @@ public:
         if (!m_decided)
             decide();
         if (m_roster.people.isEmpty())
-            m_roster.problem = QStringLiteral(
-                "名单中没有找到姓名。\r\n请把姓名写在第一列，或在表头（前 10 行内）写上列名"
-                "“姓名”（部门写在“部门”一列）。");
+            m_roster.problem = problemOf(Problem::Code::NoNames);
         return std::move(m_roster);
     }
 
@@ -308,8 +303,7 @@ Roster readText(QByteArrayView bytes, const RosterReading& reading)
     const QString text = decodeTable(bytes, &binary);
     if (binary) {
         Roster failed;
-        failed.problem =
-            QStringLiteral("这不是文本名单，无法读取。\r\n请使用 .xlsx、.csv 或 .txt 格式的名单。");
+        failed.problem = problemOf(Problem::Code::NotText);
         return failed;
     }
     RosterBuilder builder(reading, text.size());
@@ -325,7 +319,7 @@ bool startsWith(QByteArrayView bytes, QByteArrayView mark)
 Roster outOfMemory()
 {
     Roster roster;
-    roster.problem = QStringLiteral("内存不足，无法读取这个名单。");
+    roster.problem = problemOf(Problem::Code::OutOfMemory);
     return roster;
 }
 
@@ -346,16 +340,16 @@ Roster readRoster(const QString& path, const RosterReading& reading)
     Roster roster;
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) {
-        roster.problem = QStringLiteral("找不到名单文件：%1").arg(path);
+        roster.problem = problemOf(Problem::Code::FileMissing, path);
         return roster;
     }
     if (info.size() > kLargestRosterBytes) {
-        roster.problem = QStringLiteral("名单文件太大（超过 64 MB）：%1").arg(path);
+        roster.problem = problemOf(Problem::Code::FileTooLarge, path, kLargestRosterBytes);
         return roster;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        roster.problem = QStringLiteral("无法打开名单文件：%1").arg(path);
+        roster.problem = problemOf(Problem::Code::FileUnreadable, path);
         return roster;
     }
     QByteArray bytes;
@@ -365,18 +359,17 @@ Roster readRoster(const QString& path, const RosterReading& reading)
         return outOfMemory();
     }
     if (bytes.trimmed().isEmpty()) {
-        roster.problem = QStringLiteral("名单文件是空的：%1").arg(path);
+        roster.problem = problemOf(Problem::Code::FileEmpty, path);
         return roster;
     }
     if (startsWith(bytes, "PK\x03\x04"))
         return rosterOfBytes(bytes, RosterFormat::Workbook, reading);
     if (startsWith(bytes, "\xD0\xCF\x11\xE0")) {
-        roster.problem = QStringLiteral(
-            "这是旧版 Excel 文件（.xls）。\r\n请在 Excel 中另存为 .xlsx 或 .csv 后再导入。");
+        roster.problem = problemOf(Problem::Code::OldWorkbook, path);
         return roster;
     }
     if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
-        roster.problem = QStringLiteral("这不是有效的 Excel 名单（.xlsx）：%1").arg(path);
+        roster.problem = problemOf(Problem::Code::NotAWorkbook, path);
         return roster;
     }
     return rosterOfBytes(bytes, RosterFormat::Text, reading);

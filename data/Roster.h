@@ -4,6 +4,8 @@
 // below a title row or two, as HR exports put it. Only the first sheet of a workbook is read.
 #pragma once
 
+#include "data/Problem.h"
+
 #include <QList>
 #include <QString>
 
@@ -38,8 +40,8 @@ struct Roster
     int formulaRows = 0;
     // The reading was stopped by the caller.
     bool cancelled = false;
-    // Why the file gives no roster, in words for the operator; empty when it gives one.
-    QString problem;
+    // Why the file gives no roster; empty when it gives one.
+    Problem problem;
 };
 
 enum class RosterFormat { Text, Workbook };

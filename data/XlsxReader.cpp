@@ -290,23 +290,20 @@ int columnOf(QStringView reference)
     return letters == 0 ? -1 : column - 1;
 }
 
-const QString kDamagedWorkbook = QStringLiteral("无法读取这个 Excel 名单（文件可能已损坏）。");
-const QString kHugeWorkbook =
-    QStringLiteral("这个 Excel 名单解压后超过 256 "
-                   "MB，不像是一份名单，没有导入。\r\n请只保留姓名和部门两列再导入。");
+const Problem kDamagedWorkbook = problemOf(Problem::Code::DamagedWorkbook);
 
 // The problem of a part that could not be read to its end; empty when it was.
-QString partProblem(const QXmlStreamReader& xml, const ZipPartDevice& part)
+Problem partProblem(const QXmlStreamReader& xml, const ZipPartDevice& part)
 {
     if (part.tooLarge())
-        return kHugeWorkbook;
+        return problemOf(Problem::Code::WorkbookUnpacksTooLarge);
     if (part.damaged() || xml.hasError())
         return kDamagedWorkbook;
     return {};
 }
 
 // The shared strings; nothing, with cancelled set, when the reading is stopped meanwhile.
-QStringList sharedStringsOf(ZipPartDevice& part, const WorkbookReading& reading, QString* problem,
+QStringList sharedStringsOf(ZipPartDevice& part, const WorkbookReading& reading, Problem* problem,
                             bool* cancelled)
 {
     const qint64 mostStrings = reading.mostStrings;
@@ -323,8 +320,7 @@ QStringList sharedStringsOf(ZipPartDevice& part, const WorkbookReading& reading,
             return {};
         }
         if (strings.size() >= mostStrings) {
-            *problem =
-                QStringLiteral("名单太大，没有导入：表格里的文字超过 %1 段。").arg(mostStrings);
+            *problem = problemOf(Problem::Code::TooManyStrings, QString(), mostStrings);
             return {};
         }
         strings.append(runText(xml));
@@ -334,7 +330,7 @@ QStringList sharedStringsOf(ZipPartDevice& part, const WorkbookReading& reading,
 }
 
 // Reads the rows of a sheet into add; the problem when the sheet cannot be read.
-QString readSheetRows(ZipPartDevice& part, const QStringList& shared,
+Problem readSheetRows(ZipPartDevice& part, const QStringList& shared,
                       const std::function<bool(TableRow&& row, qint64 unpacked)>& add)
 {
     QXmlStreamReader xml(&part);
@@ -418,7 +414,7 @@ struct OpenSheet
 // Opens the first sheet of the workbook zip holds; nothing (with the problem, or cancelled)
 // when it cannot be read.
 std::optional<OpenSheet> openFirstSheet(const ZipArchive& zip, const WorkbookReading& reading,
-                                        QString* problem, bool* cancelled)
+                                        Problem* problem, bool* cancelled)
 {
     if (!zip.isOpen()) {
         *problem = kDamagedWorkbook;

@@ -3,6 +3,8 @@
 // through it, and so is the results workbook this program writes.
 #pragma once
 
+#include "data/Problem.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -41,8 +43,8 @@ struct WorkbookReading
 
 struct SheetReadOutcome
 {
-    // Why the workbook cannot be read, in words for the operator; empty when it was read.
-    QString problem;
+    // Why the workbook cannot be read; empty when it was read.
+    Problem problem;
     bool cancelled = false;
 };
 

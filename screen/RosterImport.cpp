@@ -47,11 +47,59 @@ QString firstOf(const QStringList& texts, qsizetype count)
 
 } // namespace
 
+QString RosterImport::problemText(const Problem& problem)
+{
+    const QString path = QDir::toNativeSeparators(problem.path);
+    switch (problem.code) {
+    case Problem::Code::None:
+        return {};
+    case Problem::Code::FileMissing:
+        return QStringLiteral("找不到名单文件：%1").arg(path);
+    case Problem::Code::FileTooLarge:
+        return QStringLiteral("名单文件太大（超过 %1 MB）：%2")
+            .arg(problem.limit / (1024 * 1024))
+            .arg(path);
+    case Problem::Code::FileUnreadable:
+        return QStringLiteral("无法打开名单文件：%1").arg(path);
+    case Problem::Code::FileEmpty:
+        return QStringLiteral("名单文件是空的：%1").arg(path);
+    case Problem::Code::OldWorkbook:
+        return QStringLiteral(
+            "这是旧版 Excel 文件（.xls）。\r\n请在 Excel 中另存为 .xlsx 或 .csv 后再导入。");
+    case Problem::Code::NotAWorkbook:
+        return QStringLiteral("这不是有效的 Excel 名单（.xlsx）：%1").arg(path);
+    case Problem::Code::DamagedWorkbook:
+        return QStringLiteral("无法读取这个 Excel 名单（文件可能已损坏）。");
+    case Problem::Code::WorkbookUnpacksTooLarge:
+        return QStringLiteral("这个 Excel 名单解压后超过 256 MB，不像是一份名单，没有导入。\r\n"
+                              "请只保留姓名和部门两列再导入。");
+    case Problem::Code::TooManyStrings:
+        return QStringLiteral("名单太大，没有导入：表格里的文字超过 %1 段。").arg(problem.limit);
+    case Problem::Code::TooManyCells:
+        return QStringLiteral("名单太大，没有导入：读到第 %1 行时已超过 %2 个单元格。\r\n"
+                              "请只保留姓名和部门两列，删去多余的行，再导入。")
+            .arg(problem.at)
+            .arg(problem.limit);
+    case Problem::Code::NotText:
+        return QStringLiteral(
+            "这不是文本名单，无法读取。\r\n请使用 .xlsx、.csv 或 .txt 格式的名单。");
+    case Problem::Code::NoNames:
+        return QStringLiteral(
+            "名单中没有找到姓名。\r\n请把姓名写在第一列，或在表头（前 10 行内）写上列名"
+            "“姓名”（部门写在“部门”一列）。");
+    case Problem::Code::OutOfMemory:
+        return QStringLiteral("内存不足，无法读取这个名单。");
+    }
+    return {};
+}
+
 struct RosterImport::Prepared
 {
     Roster roster;
     PhotoFolderScan folder;
     NameCardPlan plan;
+    // The roster was read, but planning its cards found no memory.
+    bool planOutOfMemory = false;
 
     // What the operator should know before cards are made: namesakes left without a card,
     // names that are formulas without a result, pictures the draw does not use.
@@ -121,7 +169,7 @@ bool RosterImport::prepare(const QString& path, Prepared& prepared)
                                           prepared.folder.unfinished, halfOfTheBar(1));
         } catch (const std::bad_alloc&) {
             prepared.roster = {};
-            prepared.roster.problem = QStringLiteral("内存不足，无法为这个名单生成名片。");
+            prepared.planOutOfMemory = true;
         }
     }));
 
@@ -163,8 +211,11 @@ void RosterImport::import(const QString& path)
     if (!prepare(path, prepared))
         return;
     const Roster& roster = prepared.roster;
-    if (!roster.problem.isEmpty()) {
-        dialogs.message(roster.problem + QStringLiteral("\r\n照片文件夹没有改动。"), kCaption,
+    if (!roster.problem.isEmpty() || prepared.planOutOfMemory) {
+        const QString why = prepared.planOutOfMemory
+                                ? QStringLiteral("内存不足，无法为这个名单生成名片。")
+                                : problemText(roster.problem);
+        dialogs.message(why + QStringLiteral("\r\n照片文件夹没有改动。"), kCaption,
                         MessageStyle::OkError);
         return;
     }

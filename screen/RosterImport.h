@@ -13,6 +13,7 @@ class QWidget;
 
 namespace pd {
 
+struct Problem;
 struct Session;
 
 class RosterImport final
@@ -31,6 +32,8 @@ public:
 
     // The filter of the open-file dialog.
     static QString fileFilter();
+    // Why a roster gave no people, in the operator's words.
+    static QString problemText(const Problem& problem);
 
     // Told of the cards' progress in place of the progress dialog when set: called before
     // each card and at the end; returning false cancels the rest.

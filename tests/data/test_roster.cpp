@@ -305,7 +305,7 @@ private slots:
             path = writeFixture(dir, fileName, bytes);
         }
         const Roster roster = readRoster(path);
-        QCOMPARE(roster.problem, QString());
+        QCOMPARE(roster.problem.code, Problem::Code::None);
         QCOMPARE(peopleOf(roster), people);
         QCOMPARE(roster.skippedRows, skipped);
         QCOMPARE(roster.formulaRows, formulas);
@@ -316,33 +316,35 @@ private slots:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("reason"); // a part of the message
+        QTest::addColumn<Problem::Code>("reason");
+        using Code = Problem::Code;
 
-        QTest::newRow("empty file") << u"a.csv"_s << QByteArray() << u"空的"_s;
-        QTest::newRow("only blanks") << u"a.txt"_s << QByteArray(" \r\n\t\r\n") << u"空的"_s;
+        QTest::newRow("empty file") << u"a.csv"_s << QByteArray() << Code::FileEmpty;
+        QTest::newRow("only blanks") << u"a.txt"_s << QByteArray(" \r\n\t\r\n") << Code::FileEmpty;
         QTest::newRow("a picture named .csv")
             << u"photo.csv"_s << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)
-            << u"不是文本名单"_s;
+            << Code::NotText;
         QTest::newRow("an old binary workbook")
             << u"old.xls"_s << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12)
-            << u".xls"_s;
+            << Code::OldWorkbook;
         QTest::newRow("text named .xlsx")
-            << u"a.xlsx"_s << QByteArray("张三\n李四\n") << u"Excel"_s;
+            << u"a.xlsx"_s << QByteArray("张三\n李四\n") << Code::NotAWorkbook;
         QTest::newRow("a zip that is no workbook")
-            << u"b.xlsx"_s << QByteArray("zip:other") << u"Excel"_s;
+            << u"b.xlsx"_s << QByteArray("zip:other") << Code::DamagedWorkbook;
         QTest::newRow("a damaged zip")
-            << u"c.xlsx"_s << QByteArray("PK\x03\x04garbage", 11) << u"Excel"_s;
+            << u"c.xlsx"_s << QByteArray("PK\x03\x04garbage", 11) << Code::DamagedWorkbook;
         QTest::newRow("a header and no names")
-            << u"h.csv"_s << u"姓名,部门\r\n,销售部\r\n"_s.toUtf8() << u"没有找到姓名"_s;
+            << u"h.csv"_s << u"姓名,部门\r\n,销售部\r\n"_s.toUtf8() << Code::NoNames;
         QTest::newRow("a sheet without names")
-            << u"e.xlsx"_s << QByteArray("zip:header-only") << u"没有找到姓名"_s;
-        QTest::newRow("no such file") << u"missing.csv"_s << QByteArray("missing") << u"找不到"_s;
+            << u"e.xlsx"_s << QByteArray("zip:header-only") << Code::NoNames;
+        QTest::newRow("no such file")
+            << u"missing.csv"_s << QByteArray("missing") << Code::FileMissing;
     }
     void refusesWhatIsNoRoster()
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, reason);
+        QFETCH(Problem::Code, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName);
         if (bytes == "zip:other") {
@@ -353,7 +355,11 @@ private slots:
             writeFixture(dir, fileName, bytes);
         }
         const Roster roster = readRoster(path);
-        QVERIFY2(roster.problem.contains(reason), qPrintable(roster.problem));
+        QCOMPARE(roster.problem.code, reason);
+        // The sentence names the file wherever the file is the trouble.
+        if (reason == Problem::Code::FileEmpty || reason == Problem::Code::FileMissing ||
+            reason == Problem::Code::NotAWorkbook)
+            QCOMPARE(roster.problem.path, path);
         QVERIFY(roster.people.isEmpty());
     }
 
@@ -362,18 +368,19 @@ private slots:
     void smallFilesDoNotTakeTheMemory_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("problem"); // a part of the message; empty for a roster
+        QTest::addColumn<Problem::Code>("problem");
         QTest::addColumn<int>("people");
         QTest::newRow("200,000 rows whose one cell sits in column AMJ")
-            << u"amj"_s << u"没有找到姓名"_s << 0;
-        QTest::newRow("a sheet of 100 MB of blanks") << u"blanks"_s << u"Excel"_s << 0;
+            << u"amj"_s << Problem::Code::NoNames << 0;
+        QTest::newRow("a sheet of 100 MB of blanks")
+            << u"blanks"_s << Problem::Code::DamagedWorkbook << 0;
         QTest::newRow("a line of a million commas between two names")
-            << u"commas"_s << QString() << 2;
+            << u"commas"_s << Problem::Code::None << 2;
     }
     void smallFilesDoNotTakeTheMemory()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, problem);
+        QFETCH(Problem::Code, problem);
         QFETCH(int, people);
         QTemporaryDir dir;
         const QString path = dir.filePath(kind + (kind == u"commas" ? u".csv"_s : u".xlsx"_s));
@@ -391,8 +398,7 @@ private slots:
         }
         const qint64 before = peakMemoryMiB();
         const Roster roster = readRoster(path);
-        QVERIFY2(roster.problem.contains(problem), qPrintable(roster.problem));
-        QCOMPARE(roster.problem.isEmpty(), problem.isEmpty());
+        QCOMPARE(roster.problem.code, problem);
         QCOMPARE(roster.people.size(), people);
         // Every cell held would be hundreds of megabytes (gigabytes for the 200,000 rows); the
         // sheet is never held whole. AddressSanitizer keeps up to 256 MB of freed memory in
@@ -436,7 +442,9 @@ private slots:
         reading.mostCells = 1000;
         const Roster roster = rosterOfBytes(bytes, format, reading);
         QCOMPARE(roster.people.size(), read ? rows : 0);
-        QCOMPARE(roster.problem.contains(u"名单太大"_s), !read);
+        QCOMPARE(roster.problem.code, read ? Problem::Code::None : Problem::Code::TooManyCells);
+        // Three to the bound a row: the thousand is passed at row 334, which the operator reads.
+        QCOMPARE(roster.problem.at, read ? 0 : 334);
     }
 
     // The reader tells its progress through the file and stops when told to, in a workbook

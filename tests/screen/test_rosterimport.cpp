@@ -6,6 +6,7 @@
 #include "screen/RosterImport.h"
 
 #include "data/FileIo.h"
+#include "data/Roster.h"
 #include "data/Text.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
@@ -27,6 +28,8 @@
 using namespace Qt::StringLiterals;
 using namespace pd;
 using namespace pd::test;
+
+Q_DECLARE_METATYPE(pd::Problem)
 
 namespace {
 
@@ -84,6 +87,31 @@ private slots:
     {
         m_cwd = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_cwd->path());
+    }
+
+    // The sentence holds what the operator acts on: the file, the limit, the row.
+    void problemSentences_data()
+    {
+        QTest::addColumn<Problem>("problem");
+        QTest::addColumn<QStringList>("said");
+        using Code = Problem::Code;
+        const QString path = u"C:/活动/名单.csv"_s;
+        const QString shown = QDir::toNativeSeparators(path);
+        QTest::newRow("missing") << problemOf(Code::FileMissing, path)
+                                 << QStringList{u"找不到名单文件"_s, shown};
+        QTest::newRow("too large") << problemOf(Code::FileTooLarge, path, kLargestRosterBytes)
+                                   << QStringList{u"超过 64 MB"_s, shown};
+        QTest::newRow("too many cells") << problemOf(Code::TooManyCells, QString(), 10'000'000, 334)
+                                        << QStringList{u"第 334 行"_s, u"10000000 个单元格"_s};
+        QTest::newRow("no names") << problemOf(Code::NoNames) << QStringList{u"“姓名”"_s};
+    }
+    void problemSentences()
+    {
+        QFETCH(Problem, problem);
+        QFETCH(QStringList, said);
+        const QString text = RosterImport::problemText(problem);
+        for (const QString& part : said)
+            QVERIFY2(text.contains(part), qPrintable(text));
     }
 
     // Photos added now count from the next start: the operator hears so before the folder opens.
