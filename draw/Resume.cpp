@@ -5,28 +5,17 @@
 #include "draw/ResultsLog.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
-#include "platform/Platform.h"
 
 namespace pd {
 
-bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers, QString& poolText,
-                   Dialogs& dialogs)
+qsizetype earlierWinners(const ResultsLog& results)
 {
-    const QList<Announcement> earlier = standingAnnouncements(results.previousResults());
-    if (earlier.isEmpty())
-        return false;
-    const QString question =
-        QStringLiteral("发现上次的抽奖结果（%1 名中奖人）。继续上次的抽奖吗？").arg(earlier.size());
-    if (dialogs.message(question, QString(), MessageStyle::OkCancel) != MessageAnswer::Ok)
-        return false;
+    return standingAnnouncements(results.previousResults()).size();
+}
+
+QString resumeRun(ResultsLog& results, DrawState& state, const TierStore& tiers, QString& poolText)
+{
     const QString damaged = results.continuePreviousRun();
-    if (!damaged.isEmpty()) {
-        dialogs.message(
-            QStringLiteral("上次抽奖结果的最后一行不完整（可能是断电造成的）：\r\n%1\r\n"
-                           "这一行保留在抽奖结果中，新的结果从下一行开始。")
-                .arg(damaged),
-            QStringLiteral("提示"));
-    }
 
     // Everyone the earlier run announced (abandoned winners too, who stay out as they would
     // have in that run) left the pool there. A pick that a designated winner replaced did not:
@@ -61,7 +50,7 @@ bool offerToResume(ResultsLog& results, DrawState& state, const TierStore& tiers
         state.latest = {DrawState::Winner{standing.last().name, standing.last().tier}};
     state.latestGrid = false;
     state.gaveUp = givenUpAnnouncements(results.results());
-    return true;
+    return damaged;
 }
 
 } // namespace pd

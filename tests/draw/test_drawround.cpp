@@ -64,9 +64,8 @@ public:
     void crashAndResume()
     {
         newRun();
-        FakeDialogs dialogs;
-        dialogs.messageAnswers.push_back(MessageAnswer::Ok);
-        offerToResume(*results, state, tiers, poolText, dialogs);
+        if (earlierWinners(*results) > 0)
+            resumeRun(*results, state, tiers, poolText);
     }
 
     void choose(const QString& text)

@@ -1,6 +1,6 @@
 // Going on with an earlier run's draw after a crash: the question at start, what each answer
 // does to the results, the pick log, the name pool and the tiers, and that Save never asks.
-#include "draw/Resume.h"
+#include "draw/ui/ResumeQuestion.h"
 
 #include "app/StartUp.h"
 #include "data/FileIo.h"
