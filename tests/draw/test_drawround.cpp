@@ -3,7 +3,10 @@
 // against a small reference model with the invariants checked after every step.
 #include "draw/DrawRound.h"
 
+#include "data/FileIo.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
+#include "draw/ResultsLog.h"
 #include "draw/Resume.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
@@ -11,6 +14,7 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -93,17 +97,42 @@ public:
         return refusal;
     }
 
+    // The event folder refuses the results (the file marked read-only, as a write-protected
+    // stick or a copy from a disc leaves it) or takes them again.
+    void refuseResults(bool refuse)
+    {
+        const QString path = m_dir.filePath(u"抽奖结果.txt"_s);
+        if (refuse && !QFileInfo::exists(path)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (QFileInfo::exists(path))
+            QVERIFY(QFile::setPermissions(path, refuse ? QFile::ReadOwner
+                                                       : QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // The results where the run wrote them last, and the names of their workbook's rows.
+    QString latestResultsText() const
+    {
+        return fromLocal8(readWholeFile(results->latestResultsPath()));
+    }
+    std::optional<QStringList> latestWorkbookNames() const
+    {
+        const QString text =
+            QFileInfo(results->latestResultsPath()).dir().filePath(u"抽奖结果.xlsx"_s);
+        return workbookColumn(readWholeFile(text), u"姓名");
+    }
+
     QStringList resultLines() const
     {
-        QFile file(m_dir.filePath(u"抽奖结果.txt"_s));
+        QFile file(results->latestResultsPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return fromLocal8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
     }
-    QString resultsFileText() const
+    QString eventResultsText() const
     {
-        const QStringList lines = resultLines();
-        return lines.isEmpty() ? QString() : lines.join(u"\r\n"_s) + u"\r\n"_s;
+        return fromLocal8(readWholeFile(m_dir.filePath(u"抽奖结果.txt"_s)));
     }
     QStringList pickLines() const
     {
@@ -460,16 +489,31 @@ void TestDrawRound::randomOperatorSequences()
 
         QString failure;
         QStringList steps;
+        bool refused = false;
+        bool wroteSinceToggle = false;
         const auto fail = [&](const QString& why) {
             if (failure.isEmpty())
                 failure = why;
         };
         const auto checkInvariants = [&] {
-            // A run that started afresh keeps the earlier file until its first winner.
-            const QString fileText = event.resultsFileText();
+            // A run that started afresh keeps the earlier file until its first winner. Where
+            // the event folder refuses them, the work folder's copy holds the whole run.
             const QString runText = event.results->results();
-            if (fileText != runText && !runText.isEmpty())
-                fail(u"the results file differs from the run's results"_s);
+            if (!runText.isEmpty()) {
+                if (event.latestResultsText() != runText)
+                    fail(u"the results file differs from the run's results"_s);
+                QStringList rowNames;
+                for (const ResultRow& row : resultRowsOf(runText, {}))
+                    rowNames.append(row.name);
+                if (event.latestWorkbookNames() != rowNames)
+                    fail(u"the workbook's rows differ from the results file"_s);
+                // From the first write after the folder refuses or takes them again.
+                if (wroteSinceToggle && !refused && event.eventResultsText() != runText)
+                    fail(u"the event folder takes the results but does not hold them"_s);
+                if (wroteSinceToggle && refused &&
+                    event.results->latestResultsPath() == event.results->resultsPath())
+                    fail(u"the results went to a folder that refuses them"_s);
+            }
             QList<Announcement> expectedStanding;
             for (qsizetype i = 0; i < m.announced.size(); ++i) {
                 if (m.stands[i])
@@ -643,6 +687,7 @@ void TestDrawRound::randomOperatorSequences()
                 m.latestGrid = grid;
                 m.redraws.clear();
                 m.nextOrdinal += int(winners.size());
+                wroteSinceToggle = true;
                 t.resumed = 0;
             } else if (what < 82) {
                 if (m.latest.isEmpty()) {
@@ -666,6 +711,7 @@ void TestDrawRound::randomOperatorSequences()
                     }
                 }
                 m.gaveUp.append({w.name, w.tier});
+                wroteSinceToggle = true;
                 Model::Tier& wt = m.tiers[w.tier];
                 if (w.epoch == m.epoch && w.tier == m.chosen) {
                     m.nextOrdinal -= 1;
@@ -677,9 +723,15 @@ void TestDrawRound::randomOperatorSequences()
                 }
                 if (m.latestGrid)
                     m.redraws.append(w);
-            } else if (what < 92) {
+            } else if (what < 88) {
                 steps << u"save"_s;
                 event.rebuildPool();
+            } else if (what < 92) {
+                refused = !refused;
+                steps << (refused ? u"event folder refuses the results"_s
+                                  : u"event folder takes the results again"_s);
+                event.refuseResults(refused);
+                wroteSinceToggle = false;
             } else {
                 steps << u"crash and resume"_s;
                 event.crashAndResume();
