@@ -1,5 +1,6 @@
 #include "draw/ui/ResultsNotices.h"
 
+#include "data/FileIo.h"
 #include "data/Text.h"
 #include "draw/ResultsLog.h"
 #include "platform/Platform.h"
@@ -73,6 +74,12 @@ void ResultsNotices::told(const ResultsWrite& write)
     m_dialogs.message(text, kCaption, MessageStyle::OkError);
 }
 
+QString ResultsNotices::viewCopyPath(bool earlierRun) const
+{
+    return m_desktop.workFolder() + QStringLiteral("/view/") +
+           (earlierRun ? QStringLiteral("上次的抽奖结果.txt") : QStringLiteral("抽奖结果.txt"));
+}
+
 void ResultsNotices::viewResults() const
 {
     const QString path = m_results.latestResultsPath();
@@ -80,15 +87,24 @@ void ResultsNotices::viewResults() const
     const QString caption = QStringLiteral("查看抽奖结果");
     Dialogs& dialogs = m_dialogs;
     Desktop& desktop = m_desktop;
-    if (!QFileInfo(path).isFile()) {
+    // Before this run's first winner, the results are the run before's (kept beside the file
+    // under their date at that winner); after it, the run's own as the program holds them,
+    // which is what the file holds, or would, had no folder taken them.
+    const bool earlierRun = m_results.results().isEmpty();
+    const QString text = earlierRun ? m_results.previousResults() : m_results.results();
+    if (text.isEmpty()) {
         dialogs.message(
             QStringLiteral("还没有抽奖结果。\r\n第一位中奖人产生后，结果写入：%1").arg(where),
             caption);
         return;
     }
+    const QString copy = viewCopyPath(earlierRun);
+    const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    const bool copied = QDir().mkpath(QFileInfo(copy).absolutePath()) &&
+                        writeWholeFile(copy, utf8, Durability::Cached);
     // A desktop without a text editor opens nothing and says nothing: the operator is told,
     // and offered the folder instead.
-    desktop.openPath(path, [&desktop, &dialogs, path, where, caption] {
+    desktop.openPath(copied ? copy : path, [&desktop, &dialogs, path, where, caption] {
         const QString text = QStringLiteral("这台电脑上没有可以打开抽奖结果的程序。\r\n"
                                             "抽奖结果在：%1\r\n要打开它所在的文件夹吗？")
                                  .arg(where);

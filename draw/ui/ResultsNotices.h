@@ -23,9 +23,14 @@ public:
     // At start: when the event folder cannot take the results, says so and where they will go,
     // so that the operator hears of it before the first winner, not in front of the room.
     void tellWhereResultsGo();
-    // Opens the results file with the desktop. Says so when there is none yet; when the desktop
-    // cannot open it, says where it is and offers its folder.
+    // Opens the results with the desktop: a UTF-8 copy of the file (with a byte-order mark, so
+    // that Notepad on a Chinese Windows, whose code page is GBK, shows names outside GBK rather
+    // than "??"), named "上次的抽奖结果.txt" while the file still holds only the run before's.
+    // The results file keeps its bytes. Says so when there is none yet; when the desktop cannot
+    // open it, says where the results file is and offers its folder.
     void viewResults() const;
+    // Where the copy viewResults opens is written (in the work folder).
+    QString viewCopyPath(bool earlierRun) const;
 
 private:
     void told(const ResultsWrite& write);

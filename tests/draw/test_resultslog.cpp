@@ -423,6 +423,7 @@ private slots:
         log.appendResultLine(u"张三"_s, u"一等奖"_s);
         log.appendAbandonLine();
         QCOMPARE(pd::readWholeFile(log.resultsPath()), older);
+        desktop.work = home.filePath(u"view"_s);
         if (workUsable)
             QCOMPARE(pd::readWholeFile(log.fallbackPath()), pd::toLocal8(log.results()));
         else
@@ -436,8 +437,10 @@ private slots:
         QCOMPARE(shown.text.contains(u"已另存到"_s), workUsable);
         QCOMPARE(shown.style, pd::MessageStyle::OkError);
 
+        // What is shown is the run's results, wherever they went (or had none to go to).
         notices.viewResults();
-        QCOMPARE(desktop.opened.last(), workUsable ? log.fallbackPath() : log.resultsPath());
+        QCOMPARE(desktop.opened.last(), notices.viewCopyPath(false));
+        QCOMPARE(pd::readWholeFile(desktop.opened.last()), "\xEF\xBB\xBF" + log.results().toUtf8());
 
         // Once the file may be written again, the whole run's results go back to it.
         setReadOnly(log.resultsPath(), false);
@@ -445,8 +448,6 @@ private slots:
         QCOMPARE(
             pd::readWholeFile(log.resultsPath()),
             pd::toLocal8(u"张三  ------  一等奖\r\n"_s + kAbandon + u"李四  ------  一等奖\r\n"_s));
-        notices.viewResults();
-        QCOMPARE(desktop.opened.last(), log.resultsPath());
 
         setReadOnly(log.resultsPath(), true);
         log.appendAbandonLine();
@@ -454,27 +455,30 @@ private slots:
     }
 
     // "查看抽奖结果" never does nothing in silence: no results yet, or a desktop without a
-    // program for text files (the folder is offered instead).
+    // program for text files (the folder is offered instead). It opens a UTF-8 copy, so that
+    // a name outside GBK reads in Notepad; the run before's results under a name that says so.
     void viewResults_data()
     {
-        QTest::addColumn<bool>("results");
+        QTest::addColumn<QString>("results"); // "earlier", "run" or none
         QTest::addColumn<int>("opensToFail");
         QTest::addColumn<bool>("folderWanted");
         QTest::addColumn<int>("opened"); // paths the desktop was asked to open
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("opens") << true << 0 << false << 1 << QStringList();
-        QTest::newRow("none yet") << false << 0 << false << 0 << QStringList{u"还没有抽奖结果"_s};
+        QTest::newRow("opens") << u"run"_s << 0 << false << 1 << QStringList();
+        QTest::newRow("the run before's") << u"earlier"_s << 0 << false << 1 << QStringList();
+        QTest::newRow("none yet") << QString() << 0 << false << 0
+                                  << QStringList{u"还没有抽奖结果"_s};
         QTest::newRow("no program, folder declined")
-            << true << 1 << false << 1 << QStringList{u"没有可以打开抽奖结果的程序"_s};
+            << u"run"_s << 1 << false << 1 << QStringList{u"没有可以打开抽奖结果的程序"_s};
         QTest::newRow("no program, folder opened")
-            << true << 1 << true << 2 << QStringList{u"没有可以打开抽奖结果的程序"_s};
+            << u"run"_s << 1 << true << 2 << QStringList{u"没有可以打开抽奖结果的程序"_s};
         QTest::newRow("no program, no folder")
-            << true << 2 << true << 2
+            << u"run"_s << 2 << true << 2
             << QStringList{u"没有可以打开抽奖结果的程序"_s, u"文件夹也无法打开"_s};
     }
     void viewResults()
     {
-        QFETCH(bool, results);
+        QFETCH(QString, results);
         QFETCH(int, opensToFail);
         QFETCH(bool, folderWanted);
         QFETCH(int, opened);
@@ -482,17 +486,28 @@ private slots:
         QTemporaryDir run;
         pd::FakeDialogs dialogs;
         pd::FakeDesktop desktop;
+        desktop.work = run.filePath(u"work"_s);
         desktop.opensToFail = opensToFail;
         dialogs.messageAnswers.push_back(folderWanted ? pd::MessageAnswer::Ok
                                                       : pd::MessageAnswer::Cancel);
+        // 𠮷 is outside GBK: the file holds it in GB18030's four bytes.
+        const QString line = u"𠮷田  ------  一等奖\r\n"_s;
+        if (results == u"earlier")
+            makeFile(run.filePath(u"抽奖结果.txt"_s), pd::toLocal8(line));
         pd::ResultsLog log(run.path(), run.filePath(u"work"_s));
         pd::ResultsNotices notices(log, dialogs, desktop);
-        if (results)
-            log.appendResultLine(u"张三"_s, u"一等奖"_s);
+        if (results == u"run")
+            log.appendResultLine(u"𠮷田"_s, u"一等奖"_s);
         notices.viewResults();
         QCOMPARE(desktop.opened.size(), opened);
-        if (opened > 0)
-            QCOMPARE(desktop.opened[0], log.resultsPath());
+        if (opened > 0) {
+            QCOMPARE(desktop.opened[0], notices.viewCopyPath(results == u"earlier"));
+            QVERIFY(desktop.opened[0].endsWith(results == u"earlier" ? u"/上次的抽奖结果.txt"_s
+                                                                     : u"/抽奖结果.txt"_s));
+            QCOMPARE(pd::readWholeFile(desktop.opened[0]), "\xEF\xBB\xBF" + line.toUtf8());
+            // The results file keeps its bytes.
+            QCOMPARE(pd::readWholeFile(log.resultsPath()), pd::toLocal8(line));
+        }
         if (opened > 1)
             QCOMPARE(desktop.opened[1], run.path());
         QCOMPARE(dialogs.messages.size(), said.size());
