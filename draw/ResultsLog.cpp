@@ -369,13 +369,9 @@ bool ResultsLog::keepEarlierResults(const QString& file, QByteArrayView replacem
         safe = true;
         return true;
     }
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(earlier->modifiedNs / 1'000'000)
-                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString folder = QFileInfo(file).path();
-    const QString stem = folder + QStringLiteral("/抽奖结果-") + stamp;
     for (int n = 1; n < 1000; ++n) {
-        const QString copy =
-            stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".txt");
+        const QString copy = keptNameCandidate(file, earlier->modifiedNs, n);
         switch (createNewFile(copy, earlier->bytes, earlier->modifiedNs)) {
         case NewFile::Created:
             safe = true;
@@ -388,6 +384,29 @@ bool ResultsLog::keepEarlierResults(const QString& file, QByteArrayView replacem
         }
     }
     return false;
+}
+
+QString ResultsLog::keptNameCandidate(const QString& file, qint64 modifiedNs, int n)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(modifiedNs / 1'000'000)
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QFileInfo(file).path() + QStringLiteral("/抽奖结果-") + stamp +
+           (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".txt");
+}
+
+QString ResultsLog::earlierResultsKeptAs() const
+{
+    if (m_continuing || m_earlierResultsSafe)
+        return {};
+    const std::optional<FileSnapshot> earlier = readRegularFile(resultsPath());
+    if (!earlier || !holdsLines(earlier->bytes))
+        return {};
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy = keptNameCandidate(resultsPath(), earlier->modifiedNs, n);
+        if (!QFileInfo::exists(copy))
+            return QFileInfo(copy).fileName();
+    }
+    return {};
 }
 
 // The workbook the earlier run left goes beside its text, under the same name: the first

@@ -148,12 +148,18 @@ public:
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     // The workbook beside the results file.
     QString workbookPath() const;
+    // The name ("抽奖结果-20261213-223000.txt") the event folder's results file of the run
+    // before will be kept under at this run's first winner; empty when this run goes on with
+    // it or it holds no results.
+    QString earlierResultsKeptAs() const;
 
 private:
     void writeResults();
     // False when the workbook could not be written.
     bool writeWorkbook(const QString& resultsFile);
     bool keepEarlierResults(const QString& file, QByteArrayView replacement, bool& safe);
+    // "<folder>/抽奖结果-<the file's time>" (and "-2", "-3" … when taken) with ".txt".
+    static QString keptNameCandidate(const QString& file, qint64 modifiedNs, int n);
     void keepEarlierWorkbook(const QString& workbook, const QString& keptText);
     // The earlier run's results file and its bytes (see previousResults).
     std::optional<FileSnapshot> earlierResults(QString* file) const;

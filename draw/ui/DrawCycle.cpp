@@ -208,8 +208,12 @@ void DrawCycle::celebrate(QRegion clear)
 
 void DrawCycle::updateProgress(int count, bool relayout)
 {
+    showProgressLine(progressText(m_screen.chooserText(), count), relayout);
+}
+
+void DrawCycle::showProgressLine(const QString& text, bool relayout)
+{
     MainScreen& s = m_screen;
-    const QString text = progressText(s.chooserText(), count);
     s.透明标签_抽取进度->setText(text);
     if (!relayout)
         return;

@@ -43,6 +43,8 @@ public:
     // Writes the tier's progress into the progress label; with relayout, also its width and
     // the subtitle's text colour.
     void updateProgress(int count, bool relayout);
+    // Any text in the progress label (a note before the first winner), laid out as progress.
+    void showProgressLine(const QString& text, bool relayout);
 
     Phase phase() const;
     // The name the latest Stop fixed (the random pick, before a designated winner).

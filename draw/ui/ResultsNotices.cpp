@@ -74,6 +74,12 @@ void ResultsNotices::told(const ResultsWrite& write)
     m_dialogs.message(text, kCaption, MessageStyle::OkError);
 }
 
+QString ResultsNotices::earlierResultsNote() const
+{
+    const QString kept = m_results.earlierResultsKeptAs();
+    return kept.isEmpty() ? QString() : QStringLiteral("上次的抽奖结果将另存为 ") + kept;
+}
+
 QString ResultsNotices::viewCopyPath(bool earlierRun) const
 {
     return m_desktop.workFolder() + QStringLiteral("/view/") +

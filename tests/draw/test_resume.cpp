@@ -120,6 +120,12 @@ private slots:
         QCOMPARE(actual, pool);
         QCOMPARE(isTierClosed(session.state, session.store, 1), firstTierClosed);
         QVERIFY(!isTierClosed(session.state, session.store, 2));
+        // Starting afresh over earlier results, the line beside the chooser names the file
+        // they will be kept as at the first winner.
+        const QString note = shell.screen().透明标签_抽取进度->text();
+        const QString keptAs = note.section(u8("另存为 "), 1);
+        QCOMPARE(note.startsWith(u8("上次的抽奖结果将另存为 抽奖结果-")),
+                 !goOn && !earlier.isEmpty());
 
         // One draw of the second tier: the files keep the earlier lines when going on; when
         // starting afresh the earlier results are kept beside the file first.
@@ -137,8 +143,12 @@ private slots:
                  (goOn ? kEarlierPicks : QByteArray()) + toLocal8(winner + u8("\r\n")));
         const QStringList kept = QDir(event.dir()).entryList({u8("抽奖结果-*.txt")}, QDir::Files);
         QCOMPARE(kept.size(), !goOn && !earlier.isEmpty() ? 1 : 0);
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
             QCOMPARE(event.readFile(kept[0]), toLocal8(earlier));
+            QCOMPARE(kept[0], keptAs);
+        }
+        // The first winner's progress took the note's place.
+        QVERIFY(shell.screen().透明标签_抽取进度->text().startsWith(u8("二等奖 已抽取")));
 
         // Save runs start-up again but never asks again.
         const qsizetype shown = event.dialogs.messages.size();
