@@ -9,8 +9,19 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/docs/操作指南.md
   ${CMAKE_SOURCE_DIR}/docs/operator-guide.md
   DESTINATION guide)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION guide
-  FILES_MATCHING PATTERN "*.png")
+# The pictures the guides show, and no other: the screenshots of every screen size tried are
+# for the project's pages (they would make the package twice its size).
+set(guides ${CMAKE_SOURCE_DIR}/docs/操作指南.md ${CMAKE_SOURCE_DIR}/docs/operator-guide.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guides})
+set(guide_pictures)
+foreach(guide IN LISTS guides)
+  file(READ ${guide} text)
+  string(REGEX MATCHALL "screenshots/[^)\n]+\\.png" shown "${text}")
+  list(APPEND guide_pictures ${shown})
+endforeach()
+list(REMOVE_DUPLICATES guide_pictures)
+list(TRANSFORM guide_pictures PREPEND ${CMAKE_SOURCE_DIR}/docs/)
+install(FILES ${guide_pictures} DESTINATION guide/screenshots)
 
 if(WIN32)
   set(qt_bin "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")

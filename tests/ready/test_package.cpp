@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,7 +95,22 @@ private slots:
         for (const char* file : {"guide/操作指南.md", "guide/operator-guide.md",
                                  "prizedraw.desktop", "prizedraw.png", "add-to-menu.sh"})
             QVERIFY2(QFileInfo(event.filePath(u8(file))).size() > 0, file);
-        QVERIFY(!QDir(event.filePath(u8("guide/screenshots"))).isEmpty());
+        // The pictures the guides show are there, and only those.
+        QSet<QString> shown;
+        for (const char* guide : {"guide/操作指南.md", "guide/operator-guide.md"}) {
+            QFile file(event.filePath(u8(guide)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QRegularExpression picture(u8(R"(\]\((screenshots/[^)\n]+\.png)\))"));
+            for (const QRegularExpressionMatch& m :
+                 picture.globalMatch(QString::fromUtf8(file.readAll())))
+                shown.insert(m.captured(1));
+        }
+        QVERIFY(!shown.isEmpty());
+        QSet<QString> shipped;
+        for (const QString& name :
+             QDir(event.filePath(u8("guide/screenshots"))).entryList(QDir::Files))
+            shipped.insert(u8("screenshots/") + name);
+        QCOMPARE(shipped, shown);
         // Nothing of a run is shipped: no settings, results or title file.
         for (const char* file : {"peizhi.a", "抽奖结果.txt", "cjini.txt", "title.txt"})
             QVERIFY2(!QFile::exists(event.filePath(u8(file))), file);

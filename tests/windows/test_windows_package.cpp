@@ -82,6 +82,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X server (test.sh starts one)");
         QVERIFY2(QFileInfo::exists(zip), qPrintable(zip));
+        // A download for a laptop at the venue: the program and the guide's few pictures.
+        QVERIFY2(QFileInfo(zip).size() < 30 * 1024 * 1024,
+                 qPrintable(QString::number(QFileInfo(zip).size())));
         QVERIFY(m_unpacked.isValid());
         QVERIFY(
             !runTool(u8("sh"),
@@ -105,6 +108,18 @@ private slots:
             QVERIFY2(folder.exists(u8(file)), file);
         QVERIFY(QFileInfo(folder.filePath(u8("photo"))).isDir());
         QVERIFY(QDir(folder.filePath(u8("photo"))).isEmpty());
+        // The exe carries its version information (Explorer's Details) and a manifest that
+        // asks for sharp drawing at every scale and long paths.
+        QFile exe(folder.filePath(u8("prizedraw.exe")));
+        QVERIFY(exe.open(QIODevice::ReadOnly));
+        const QByteArray bytes = exe.readAll();
+        const auto utf16 = [](const QString& text) {
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+        QVERIFY(bytes.contains(utf16(u8("ProductVersion"))));
+        QVERIFY(bytes.contains(utf16(u8("PrizeDraw 现场抽奖"))));
+        QVERIFY(bytes.contains("<ws2016:dpiAwareness>PerMonitorV2</ws2016:dpiAwareness>"));
+        QVERIFY(bytes.contains("<ws2016:longPathAware>true</ws2016:longPathAware>"));
         for (const char* file : {"peizhi.a", "抽奖结果.txt", "title.txt"})
             QVERIFY2(!folder.exists(u8(file)), file);
     }
