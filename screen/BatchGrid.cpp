@@ -24,7 +24,55 @@ int gapOf(int width, int height)
 {
     return std::max(2, int(std::min(width, height) * kGapShare));
 }
+
 } // namespace
+
+NameLines nameLinesOf(const QString& name, const QFont& font, QSize band)
+{
+    QFont sized = font;
+    const auto widthFits = [&sized, &band](const QStringList& lines, int px) {
+        sized.setPixelSize(px);
+        const QFontMetrics metrics(sized);
+        for (const QString& line : lines) {
+            if (metrics.horizontalAdvance(line) > band.width())
+                return false;
+        }
+        return metrics.height() * lines.size() <= std::max(band.height(), metrics.height());
+    };
+    // The largest size at which the lines fit the band, 1 at the least: text scales with its
+    // size, so the size measured at the most gives the answer within a pixel or two (a roll
+    // lays out the name of everyone it meets).
+    const auto largest = [&sized, &band, &widthFits](const QStringList& lines, int most) {
+        sized.setPixelSize(most);
+        const QFontMetrics metrics(sized);
+        int widest = 1;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        int px = std::min(most, int(double(most) * band.width() / widest) + 1);
+        if (lines.size() > 1)
+            px = std::min(
+                px, int(double(most) * band.height() / (metrics.height() * lines.size())) + 1);
+        px = std::max(1, px);
+        while (px > 1 && !widthFits(lines, px))
+            --px;
+        return px;
+    };
+    const int most = font.pixelSize();
+    const int onOneLine = largest({name}, most);
+    if (onOneLine * 4 >= most * 3 || name.size() < 2)
+        return {{name}, onOneLine};
+    qsizetype cut = -1;
+    for (const QChar bracket : {u'(', u'（', u'[', u'【', u'·', u' '}) {
+        const qsizetype at = name.indexOf(bracket, 1);
+        if (at > 0 && (cut < 0 || at < cut))
+            cut = at;
+    }
+    if (cut < 0)
+        cut = (name.size() + 1) / 2;
+    const QStringList lines{name.left(cut).trimmed(), name.mid(cut).trimmed()};
+    const int twoLines = largest(lines, most);
+    return twoLines > onOneLine ? NameLines{lines, twoLines} : NameLines{{name}, onOneLine};
+}
 
 QList<QRect> batchTileLayout(QSize area, int count, int* namePx)
 {
@@ -164,11 +212,13 @@ QImage BatchGrid::renderTile(const QImage& picture, const QString& name) const
             QRect(pictureArea.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted),
             picture);
     }
-    painter.setFont(m_nameFont);
     painter.setPen(m_settled ? m_settledColour : QColor(Qt::white));
     const QRect band = nameRect(tile);
-    painter.drawText(band, Qt::AlignCenter,
-                     QFontMetrics(m_nameFont).elidedText(name, Qt::ElideRight, band.width() - 2));
+    const NameLines lines = nameLinesOf(name, m_nameFont, band.size() - QSize(2, 0));
+    QFont font = m_nameFont;
+    font.setPixelSize(lines.pixelSize);
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignCenter, lines.lines.join(u'\n'));
     return image;
 }
 

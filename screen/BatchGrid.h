@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace pd {
@@ -15,6 +16,19 @@ namespace pd {
 // (the name's pixel size in namePx), tiles left to right and top to bottom, the last row
 // centred. Every tile lies inside the area and none overlaps another.
 QList<QRect> batchTileLayout(QSize area, int count, int* namePx = nullptr);
+
+// How a tile shows a name: whole, in one line or two, at this pixel size.
+struct NameLines
+{
+    QStringList lines;
+    int pixelSize = 0;
+};
+// The name laid out in a band of this size with the tile's font (its pixel size the most).
+// A name is never cut: the part that tells namesakes apart ("张伟(销售部)") is often its end.
+// It keeps the tile's size while it fits, shrinks to three quarters at most on one line, and
+// past that breaks into two lines (before a bracket where there is one, else in the middle)
+// where that shows it larger.
+NameLines nameLinesOf(const QString& name, const QFont& font, QSize band);
 
 class BatchGrid final : public QWidget
 {

@@ -12,11 +12,14 @@
 #include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 using namespace pd;
 using namespace pd::test;
@@ -223,6 +226,46 @@ private slots:
              std::initializer_list<QWidget*>{s.图片框_照片, s.图片框_奖品, s.分隔条_左, s.分隔条_右,
                                              s.分隔条_上, s.分隔条_下, s.透明标签_奖品名称})
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    // A tile shows the whole name, whatever its length: the part that tells namesakes apart
+    // is often its end. Shrunk or in two lines, every line inside the name's band.
+    void namesAreNeverCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines"); // empty: one line or two, whichever is larger
+        QTest::newRow("short") << u8("王芳") << QStringList{u8("王芳")};
+        QTest::newRow("namesake with department") << u8("张伟(销售部二组)") << QStringList();
+        QTest::newRow("long with a dot")
+            << u8("迪丽热巴·迪力木拉提") << QStringList{u8("迪丽热巴"), u8("·迪力木拉提")};
+        QTest::newRow("latin with blanks")
+            << u8("Alexander Hamilton-Smith") << QStringList{u8("Alexander"), u8("Hamilton-Smith")};
+        QTest::newRow("long without a place to break")
+            << u8("欧阳娜娜娜娜娜娜娜娜娜娜娜") << QStringList();
+    }
+    void namesAreNeverCut()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        // The tiles of a batch of fifty on a full-HD projector.
+        int namePx = 0;
+        const QList<QRect> tiles = batchTileLayout(QSize(1824, 400), 50, &namePx);
+        QVERIFY(!tiles.isEmpty());
+        const QSize band(tiles.first().width() - 2, int(std::ceil(namePx * 1.25)));
+        QFont font(QApplication::font().family());
+        font.setPixelSize(namePx);
+        font.setBold(true);
+        const NameLines laid = nameLinesOf(name, font, band);
+        if (!lines.isEmpty())
+            QCOMPARE(laid.lines, lines);
+        QVERIFY(laid.lines.size() <= 2);
+        QCOMPARE(QString(laid.lines.join(QString())).remove(u' '), QString(name).remove(u' '));
+        font.setPixelSize(laid.pixelSize);
+        const QFontMetrics metrics(font);
+        for (const QString& line : laid.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= band.width(), qPrintable(line));
+        if (laid.lines.size() > 1)
+            QVERIFY(metrics.height() * laid.lines.size() <= band.height());
     }
 
 private:
