@@ -84,8 +84,7 @@ DrawRound::Refusal DrawRound::start(const QString& tierText)
     if (m_phase != Phase::Idle)
         return Refusal::None;
     planPress(tierText);
-    removeDesignatedNames(m_poolText, m_tiers);
-    m_state.pool = splitPool(m_poolText);
+    preparePool(m_state, m_poolText, m_tiers);
     m_ticks = 0;
     // Every entry was a designated winner: there is nobody to roll.
     if (m_state.pool.isEmpty())

@@ -49,15 +49,6 @@ bool isDrawAllowed(const DrawState& state)
     return state.tierLimit > state.nextOrdinal;
 }
 
-std::optional<int> designatedSlotFor(const DrawState& state, int ordinal)
-{
-    for (int slot = 1; slot <= kDesignatedSlots; ++slot) {
-        if (qint64(ordinal) == qint64(state.tierLimit) - slot)
-            return slot;
-    }
-    return std::nullopt;
-}
-
 void closeTier(DrawState& state, const TierStore& tiers, QStringView chooserText)
 {
     if (const auto tier = findTierByName(tiers, chooserText))

@@ -87,7 +87,6 @@ bool isAnyTierNamedClosed(const DrawState& state, const TierStore& tiers, QStrin
 bool isDrawAllowed(const DrawState& state);
 
 // Slot k (1..3) belongs to the draw whose ordinal is tierLimit - k.
-std::optional<int> designatedSlotFor(const DrawState& state, int ordinal);
 
 // When the chooser text names a tier: its completed count becomes nextOrdinal - 1.
 void closeTier(DrawState& state, const TierStore& tiers, QStringView chooserText);

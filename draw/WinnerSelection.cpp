@@ -118,16 +118,6 @@ int pickRandomIndex(const DrawState& state, DrawRandom& rng)
     return static_cast<int>(1 + rng.index(members));
 }
 
-QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers)
-{
-    if (state.pickIndex < 1 || state.pickIndex > state.pool.size())
-        return {};
-    const QString name = state.pool.at(state.pickIndex - 1);
-    if (!tiers.allowRepeats() && removePoolEntry(poolText, name))
-        state.takenOut.append(name);
-    return name;
-}
-
 QStringList drawDistinct(const QStringList& pool, int count, DrawRandom& rng,
                          const QStringList& excluded)
 {

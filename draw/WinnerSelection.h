@@ -44,11 +44,6 @@ void preparePool(DrawState& state, QString& poolText, const TierStore& tiers);
 // pool gives 1 and draws nothing from the generator; an empty pool gives 0 (no index).
 int pickRandomIndex(const DrawState& state, DrawRandom& rng);
 
-// The winner at Stop: pool[pickIndex], taken out of the pool text unless repeats are
-// allowed (and then noted in state.takenOut). A pick index outside the pool gives the empty
-// text and changes nothing.
-QString takeWinner(DrawState& state, QString& poolText, const TierStore& tiers);
-
 // The people a press of several draws from a pool: up to count different people (a person
 // with two entries is one), every entry of the people left equally likely, none of the
 // excluded people; fewer when the pool holds fewer. The pool is not changed.

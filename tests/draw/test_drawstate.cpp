@@ -1,6 +1,7 @@
 #include "draw/DrawState.h"
 
 #include "draw/TierStore.h"
+#include "draw/WinnerSelection.h"
 
 #include <QTest>
 
@@ -175,7 +176,9 @@ private slots:
         pd::chooseTierLimit(state, store, u"特等奖");
         QList<int> seen;
         for (int ordinal = 1; ordinal <= winners; ++ordinal)
-            seen.append(pd::designatedSlotFor(state, ordinal).value_or(0));
+            seen.append(
+                pd::designatedSlotToApply(ordinal, state.tierLimit, {u"a"_s, u"b"_s, u"c"_s})
+                    .value_or(0));
         QCOMPARE(seen, expectedSlots);
     }
 

@@ -360,40 +360,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(log.resultsPath()));
     }
 
-    void designatedDraw()
-    {
-        // A tier of one winner whose last draw is designated: the random pick goes to the
-        // pick log and zj.txt, the designated winner to the results.
-        QTemporaryDir run;
-        pd::TierStore tiers;
-        tiers.setWinnerCount(2, u"1"_s);
-        tiers.setDesignated(2, 1, u"指定人"_s);
-        QString poolText = u"甲\r\n乙\r\n丙\r\n指定人\r\n"_s;
-        pd::DrawState state;
-        pd::chooseTierLimit(state, tiers, u"一等奖");
-        pd::preparePool(state, poolText, tiers);
-        QCOMPARE(state.pool, (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
-
-        state.pickIndex = 3;
-        pd::ResultsLog log(run.path(), QString());
-        makeFile(log.pickFilePath(), {});
-        const QString picked = pd::takeWinner(state, poolText, tiers);
-        QCOMPARE(picked, u"丙"_s);
-        log.recordPick(picked);
-
-        const pd::PrizeTier tier = tiers.tier(2);
-        QString announced = picked;
-        const auto slot =
-            pd::designatedSlotToApply(state.nextOrdinal, state.tierLimit, tier.designated);
-        QCOMPARE(slot, std::optional<int>(1));
-        announced = tier.designated[*slot - 1];
-        log.appendResultLine(announced, u"一等奖"_s);
-
-        QCOMPARE(pd::readWholeFile(log.resultsPath()), pd::toLocal8(u"指定人  ------  一等奖\r\n"));
-        QCOMPARE(pd::readWholeFile(log.pickFilePath()), pd::toLocal8(u"丙\r\n"));
-        QCOMPARE(poolText, u"甲\r\n乙\r\n"_s);
-    }
-
     void unwritableResultsGoToTheWorkFolder_data()
     {
         QTest::addColumn<bool>("workUsable");

@@ -271,38 +271,6 @@ private slots:
         QVERIFY(a != b);
     }
 
-    void takeWinner_data()
-    {
-        QTest::addColumn<int>("pickIndex");
-        QTest::addColumn<bool>("repeats");
-        QTest::addColumn<QString>("winner");
-        QTest::addColumn<QString>("left");
-        const QString all = u"X\r\nY\r\nZ\r\n"_s;
-        QTest::newRow("first") << 1 << false << u"X"_s << u"Y\r\nZ\r\n"_s;
-        QTest::newRow("last") << 3 << false << u"Z"_s << u"X\r\nY\r\n"_s;
-        QTest::newRow("repeats allowed") << 2 << true << u"Y"_s << all;
-        QTest::newRow("no pick yet") << 0 << false << QString() << all;
-        QTest::newRow("pick beyond the pool") << 4 << false << QString() << all;
-        QTest::newRow("negative pick") << -1 << false << QString() << all;
-    }
-    void takeWinner()
-    {
-        QFETCH(int, pickIndex);
-        QFETCH(bool, repeats);
-        QFETCH(QString, winner);
-        QFETCH(QString, left);
-        pd::TierStore store;
-        store.setAllowRepeats(repeats);
-        QString text = u"X\r\nY\r\nZ\r\n"_s;
-        pd::DrawState state;
-        pd::preparePool(state, text, store);
-        state.pickIndex = pickIndex;
-        QCOMPARE(pd::takeWinner(state, text, store), winner);
-        QCOMPARE(text, left);
-        // The snapshot of the roll keeps the winner until the next Start.
-        QCOMPARE(state.pool.size(), 3);
-    }
-
     void designatedSlotToApply_data()
     {
         QTest::addColumn<int>("winners");
