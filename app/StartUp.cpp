@@ -2,6 +2,7 @@
 
 #include "data/CompanyTitleFile.h"
 #include "data/FileIo.h"
+#include "data/ImportRecord.h"
 #include "data/Text.h"
 #include "draw/Session.h"
 #include "draw/WinnerSelection.h"
@@ -110,6 +111,7 @@ void StartUp::buildNamePool()
 {
     Session& session = m_session;
     session.photos.buildPool(session.poolText);
+    session.results.setPeopleDetails(readRosterDetails(session.desktop.programFolder()));
     session.previews.prepare(session.photos, session.poolText);
     // The pool was rebuilt from the photo folder: whoever this run (or the run it goes on
     // with) took out of it stays out, or a Save in the middle of an event would let a

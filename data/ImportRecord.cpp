@@ -2,6 +2,7 @@
 
 #include "data/FileIo.h"
 #include "data/NativeFiles.h"
+#include "data/Text.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,6 +13,14 @@ namespace {
 
 const QString kRecordName = QStringLiteral("/.roster-import");
 const QByteArray kFirstLine = "PrizeDraw name cards 1";
+const QString kDetailsName = QStringLiteral("/.roster-people");
+const QByteArray kDetailsFirstLine = "PrizeDraw roster people 1";
+
+// A field of a line of tabs: one line, no tab.
+QByteArray fieldOf(const QString& text)
+{
+    return singleLine(text).replace(u'\t', u' ').toUtf8();
+}
 
 } // namespace
 
@@ -79,6 +88,58 @@ UndoneImport undoLastImport(const QString& eventFolder, const QString& photoFold
         syncFileSystemOf(photoFolder);
     QFile::remove(eventFolder + kRecordName);
     return undone;
+}
+
+QHash<QString, PersonDetails> readRosterDetails(const QString& eventFolder)
+{
+    QHash<QString, PersonDetails> people;
+    const QList<QByteArray> lines = readWholeFile(eventFolder + kDetailsName).split('\n');
+    if (lines.first() != kDetailsFirstLine)
+        return people;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 3 || fields[0].isEmpty())
+            continue;
+        people.insert(nameKey(QString::fromUtf8(fields[0])),
+                      {QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2])});
+    }
+    return people;
+}
+
+bool addRosterDetails(const QString& eventFolder,
+                      const QList<std::pair<QString, PersonDetails>>& people)
+{
+    if (people.isEmpty())
+        return true;
+    // The names as written before, so that the file stays readable; keyed as the draw
+    // compares names.
+    QHash<QString, std::pair<QString, PersonDetails>> all;
+    QStringList order;
+    const QList<QByteArray> lines = readWholeFile(eventFolder + kDetailsName).split('\n');
+    if (lines.first() == kDetailsFirstLine) {
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].split('\t');
+            if (fields.size() != 3 || fields[0].isEmpty())
+                continue;
+            const QString name = QString::fromUtf8(fields[0]);
+            if (!all.contains(nameKey(name)))
+                order.append(nameKey(name));
+            all.insert(nameKey(name),
+                       {name, {QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2])}});
+        }
+    }
+    for (const auto& [name, details] : people) {
+        if (!all.contains(nameKey(name)))
+            order.append(nameKey(name));
+        all.insert(nameKey(name), {name, details});
+    }
+    QByteArray text = kDetailsFirstLine + '\n';
+    for (const QString& key : std::as_const(order)) {
+        const auto& [name, details] = all.value(key);
+        text += fieldOf(name) + '\t' + fieldOf(details.number) + '\t' +
+                fieldOf(details.department) + '\n';
+    }
+    return writeWholeFile(eventFolder + kDetailsName, text);
 }
 
 } // namespace pd

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,5 +41,21 @@ struct UndoneImport
 
 // Removes the cards of the last import that are still as it made them, then the record.
 UndoneImport undoLastImport(const QString& eventFolder, const QString& photoFolder);
+
+// What an imported roster says of a participant, for the results workbook (HR matches
+// namesakes and cards by it).
+struct PersonDetails
+{
+    QString number;
+    QString department;
+    bool operator==(const PersonDetails&) const = default;
+};
+// The details of every participant the imported rosters named, by the key (nameKey) of the
+// name the draw announces: a small hidden file ".roster-people" in the event folder (UTF-8,
+// one line a person: name, staff number and department between tabs). A later import adds
+// to it and wins where it names the same person.
+bool addRosterDetails(const QString& eventFolder,
+                      const QList<std::pair<QString, PersonDetails>>& people);
+QHash<QString, PersonDetails> readRosterDetails(const QString& eventFolder);
 
 } // namespace pd

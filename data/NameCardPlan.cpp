@@ -207,6 +207,9 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
     {
         QString name; // cleaned, not cut
         QString department;
+        // As the roster has them, for the results workbook.
+        QString rosterDepartment;
+        QString number;
     };
     struct Group
     {
@@ -231,9 +234,10 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
             groups.append({std::move(plain), {}});
             place = groups.size();
         }
-        groups[place - 1].people.append({std::move(name), person.department.isEmpty()
-                                                              ? QString()
-                                                              : cleanPhotoName(person.department)});
+        groups[place - 1].people.append(
+            {std::move(name),
+             person.department.isEmpty() ? QString() : cleanPhotoName(person.department),
+             person.department, person.number});
     }
 
     // The names given so far, to cards and to people found with a photo.
@@ -255,6 +259,8 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
             ++plan.withPhoto;
         else
             plan.cards.append({target, person.name, person.department, unfinished.value(key.text)});
+        if (!person.number.isEmpty() || !person.rosterDepartment.isEmpty())
+            plan.details.append({target, {person.number, person.rosterDepartment}});
     };
 
     for (const Group& group : std::as_const(groups)) {

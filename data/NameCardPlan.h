@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/FileIo.h"
+#include "data/ImportRecord.h"
 #include "data/Roster.h"
 
 #include <QHash>
@@ -49,6 +50,9 @@ struct NameCardPlan
     // cleaned.
     int skippedRows = 0;
     QList<HeldNamesakes> heldNamesakes;
+    // Each person placed (a card made or a photo found) with the staff number and department
+    // the roster gives, by the name the draw will announce.
+    QList<std::pair<QString, PersonDetails>> details;
 };
 
 // A roster text as a photo's name: one line in composed form; no NUL or control characters;

@@ -44,6 +44,12 @@ bool isDepartmentLabel(const QString& label)
     return label == u"部门" || label == u"department";
 }
 
+bool isNumberLabel(const QString& label)
+{
+    return label == u"工号" || label == u"员工号" || label == u"员工编号" ||
+           label == u"employeeid" || label == u"staffid";
+}
+
 // The people of a table's rows as they are read, one row at a time: only the people are
 // kept. The header row is looked for among the first non-blank rows; the rows above it are
 // a title and not counted.
@@ -118,6 +124,8 @@ private:
                     m_nameColumn = cell.column;
                 else if (m_departmentColumn < 0 && isDepartmentLabel(label))
                     m_departmentColumn = cell.column;
+                else if (m_numberColumn < 0 && isNumberLabel(label))
+                    m_numberColumn = cell.column;
             }
         } else {
             // No header: every row's first cell is a name.
@@ -140,7 +148,9 @@ private:
         }
         const TableCell* department =
             m_departmentColumn >= 0 ? cellAt(row, m_departmentColumn) : nullptr;
-        m_roster.people.append({name, department ? department->text.trimmed() : QString()});
+        const TableCell* number = m_numberColumn >= 0 ? cellAt(row, m_numberColumn) : nullptr;
+        m_roster.people.append({name, department ? department->text.trimmed() : QString(),
+                                number ? number->text.trimmed() : QString()});
     }
 
     const RosterReading& m_reading;
@@ -151,6 +161,7 @@ private:
     bool m_decided = false;
     int m_nameColumn = -1;
     int m_departmentColumn = -1;
+    int m_numberColumn = -1;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
 };

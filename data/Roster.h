@@ -1,6 +1,7 @@
 // A roster of the people at the event, as companies keep it: a workbook (.xlsx) or a text
 // table (.csv, .txt) with one column of names, or a header row naming the column of names
-// (姓名, 名字, name) and optionally one of departments (部门, department). The header may stand
+// (姓名, 名字, name) and optionally one of departments (部门, department) and one of staff numbers
+// (工号, 员工号, 员工编号, employee id). The header may stand
 // below a title row or two, as HR exports put it. Only the first sheet of a workbook is read.
 #pragma once
 
@@ -27,6 +28,8 @@ struct RosterPerson
 {
     QString name;
     QString department;
+    // The staff number (工号); empty where the roster has none.
+    QString number = {};
     bool operator==(const RosterPerson&) const = default;
 };
 

@@ -456,7 +456,17 @@ void ResultsLog::writeResults()
 bool ResultsLog::writeWorkbook(const QString& resultsFile)
 {
     const QString workbook = QFileInfo(resultsFile).dir().filePath(kWorkbookName);
-    return writeResultsWorkbook(workbook, resultRowsOf(m_results, m_lineTimes));
+    QList<ResultRow> rows = resultRowsOf(m_results, m_lineTimes);
+    if (!m_details.isEmpty()) {
+        for (ResultRow& row : rows) {
+            if (row.status == ResultRow::Status::Note)
+                continue;
+            const PersonDetails details = m_details.value(nameKey(row.name));
+            row.staffNumber = details.number;
+            row.department = details.department;
+        }
+    }
+    return writeResultsWorkbook(workbook, rows, !m_details.isEmpty());
 }
 
 QString ResultsLog::latestResultsPath() const

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "data/FileIo.h"
+#include "data/ImportRecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -57,6 +59,9 @@ struct ResultRow
     Status status = Status::Note;
     // When the line was announced; invalid where that is not known.
     QDateTime time;
+    // A winner's staff number and department, where an imported roster gave them.
+    QString staffNumber = {};
+    QString department = {};
 };
 
 // The workbook's rows of a results text: one per winner, marked given up where an abandon took
@@ -144,6 +149,9 @@ public:
     bool eventFolderTakesResults() const;
     // Runs before every write of the results (the run lock checks it is still held).
     void setBeforeWrite(std::function<void()> check) { m_beforeWrite = std::move(check); }
+    // The staff numbers and departments of the participants (by nameKey), from the imported
+    // rosters: the workbook gains the columns 工号 and 部门 when there are any.
+    void setPeopleDetails(QHash<QString, PersonDetails> details) { m_details = std::move(details); }
     // Where the time of each line comes from: the system's clock, or a test's.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     // The workbook beside the results file.
@@ -169,6 +177,7 @@ private:
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     std::function<void()> m_beforeWrite;
     std::function<void(const ResultsWrite&)> m_onWrite;
+    QHash<QString, PersonDetails> m_details;
     QString m_pickLog;
     QString m_results;
     // When each line of m_results was written; invalid for the lines of an earlier run.

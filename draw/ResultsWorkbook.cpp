@@ -25,7 +25,7 @@ lxw_error writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const
 
 } // namespace
 
-bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
+bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows, bool details)
 {
     // The workbook is made whole in a scratch folder first; only a finished one replaces
     // the file beside the results, by the same safe write as the results text.
@@ -66,6 +66,13 @@ bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
         for (const char* title : {"序号", "姓名", "奖项", "状态", "时间"})
             complete = complete &&
                        worksheet_write_string(sheet, 0, column++, title, header) == LXW_NO_ERROR;
+        if (details) {
+            worksheet_set_column(sheet, 5, 5, 12, nullptr);
+            worksheet_set_column(sheet, 6, 6, 16, nullptr);
+            for (const char* title : {"工号", "部门"})
+                complete = complete && worksheet_write_string(sheet, 0, column++, title, header) ==
+                                           LXW_NO_ERROR;
+        }
     }
     for (qsizetype i = 0; complete && i < rows.size(); ++i) {
         const ResultRow& r = rows[i];
@@ -86,6 +93,10 @@ bool writeResultsWorkbook(const QString& path, const QList<ResultRow>& rows)
                               t.hour(), t.minute(), double(t.second())};
             complete = worksheet_write_datetime(sheet, row, 4, &when, time) == LXW_NO_ERROR;
         }
+        // The staff number as text: "00123" keeps its zeros for a lookup.
+        if (details)
+            complete = complete && writeText(sheet, row, 5, r.staffNumber) == LXW_NO_ERROR &&
+                       writeText(sheet, row, 6, r.department) == LXW_NO_ERROR;
     }
     // Closing frees the workbook whatever happened before.
     complete = workbook_close(book) == LXW_NO_ERROR && complete;

@@ -223,6 +223,7 @@ void RosterImport::import(const QString& path)
     const QStringList notes = prepared.notes();
     const QString lineBreak = QStringLiteral("\r\n");
     if (plan.cards.isEmpty()) {
+        recordDetails(plan);
         dialogs.message(
             (QStringList{summary(0, plan.withPhoto, plan.skippedRows)} + notes).join(lineBreak),
             kCaption);
@@ -269,6 +270,7 @@ void RosterImport::import(const QString& path)
     }
     const CardRun run = writeNameCards(plan.cards, folder, report);
     dialog.reset();
+    recordDetails(plan);
 
     QString line = summary(run.made, plan.withPhoto + run.existed, plan.skippedRows);
     if (run.made > 0) {
@@ -286,6 +288,15 @@ void RosterImport::import(const QString& path)
     } else {
         dialogs.message(line, kCaption);
     }
+}
+
+void RosterImport::recordDetails(const NameCardPlan& plan)
+{
+    // The results workbook names each winner's staff number and department from now on
+    // (written again at the next winner); without them it is as before.
+    const QString eventFolder = m_session.desktop.programFolder();
+    addRosterDetails(eventFolder, plan.details);
+    m_session.results.setPeopleDetails(readRosterDetails(eventFolder));
 }
 
 void RosterImport::openPhotoFolder()

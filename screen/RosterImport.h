@@ -13,6 +13,7 @@ class QWidget;
 
 namespace pd {
 
+struct NameCardPlan;
 struct Problem;
 struct Session;
 
@@ -45,6 +46,8 @@ private:
     // when the operator cancelled.
     bool prepare(const QString& path, Prepared& prepared);
     void rebuildPool();
+    // The staff numbers and departments of the roster, kept for the results workbook.
+    void recordDetails(const NameCardPlan& plan);
 
     Session& m_session;
     QWidget* m_window = nullptr;

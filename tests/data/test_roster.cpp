@@ -166,7 +166,8 @@ QStringList peopleOf(const Roster& roster)
 {
     QStringList people;
     for (const RosterPerson& p : roster.people)
-        people << (p.department.isEmpty() ? p.name : p.name + u'|' + p.department);
+        people << (p.department.isEmpty() ? p.name : p.name + u'|' + p.department) +
+                      (p.number.isEmpty() ? QString() : u'#' + p.number);
     return people;
 }
 
@@ -233,10 +234,10 @@ private slots:
             << u"hr.csv"_s
             << toLocal8(u"2026年度年会参会人员名单\r\n\r\n序号,工号,姓名,部门\r\n"
                         u"1,A0203,张三,销售部\r\n2,A0417,李四,研发部\r\n3,A0999,,后勤部\r\n"_s)
-            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 1 << 0;
+            << QStringList{u"张三|销售部#A0203"_s, u"李四|研发部#A0417"_s} << 1 << 0;
         QTest::newRow("csv, header labels with blanks and capitals")
-            << u"labels.csv"_s << u"No,姓 名,DEPARTMENT\n1,王五,后勤部\n"_s.toUtf8()
-            << QStringList{u"王五|后勤部"_s} << 0 << 0;
+            << u"labels.csv"_s << u"No,姓 名,DEPARTMENT,Employee ID\n1,王五,后勤部,007\n"_s.toUtf8()
+            << QStringList{u"王五|后勤部#007"_s} << 0 << 0;
         // A label in the eleventh non-blank row is a cell like any other.
         QStringList tenNames;
         for (int i = 1; i <= 10; ++i)
@@ -246,7 +247,7 @@ private slots:
             << tenNames + QStringList{u"王五"_s} << 0 << 0;
         QTest::newRow("xlsx, a title row above the header, staff numbers left of the names")
             << u"title.xlsx"_s << QByteArray("workbook:title")
-            << QStringList{u"张三|销售部"_s, u"李四|研发部"_s} << 0 << 0;
+            << QStringList{u"张三|销售部#203"_s, u"李四|研发部#204"_s} << 0 << 0;
         QTest::newRow("xlsx, Excel's escapes in shared, inline and formula strings")
             << u"escapes.xlsx"_s << QByteArray("workbook:escapes")
             << QStringList{u"张三"_s, u"李_x0041_四"_s, u"王\u00A0五"_s, u"赵六"_s} << 0 << 0;

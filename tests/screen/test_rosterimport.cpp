@@ -8,6 +8,7 @@
 #include "data/FileIo.h"
 #include "data/Roster.h"
 #include "data/Text.h"
+#include "data/XlsxReader.h"
 #include "draw/ui/DrawCycle.h"
 #include "draw/ui/TierChooser.h"
 #include "media/NameCard.h"
@@ -87,6 +88,41 @@ private slots:
     {
         m_cwd = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_cwd->path());
+    }
+
+    // After an import, the results workbook names each winner's staff number and department,
+    // for people with a photo of their own and people with a card; namesakes are told apart
+    // by them.
+    void workbookGainsStaffNumbers()
+    {
+        TestEvent event;
+        startEvent(event);
+        importLines(event, u"工号,姓名,部门\r\n0101,赵一,销售部\r\n0102,张伟,研发部\r\n"
+                           u"0103,张伟,财务部\r\n"_s);
+        QCOMPARE(photoFiles(event), (QStringList{u"张伟(研发部).jpg"_s, u"张伟(财务部).jpg"_s,
+                                                 u"赵一.jpg"_s, u"钱二.jpg"_s}));
+        Shell& shell = event.shell();
+        for (int i = 0; i < 4; ++i) {
+            shell.drawCycle().startStop();
+            shell.drawCycle().pickerTick();
+            shell.drawCycle().startStop();
+            shell.drawCycle().reenableTick();
+        }
+        const QByteArray workbook = event.readFile(u"抽奖结果.xlsx"_s);
+        const std::optional<QStringList> names = workbookColumn(workbook, u"姓名");
+        const std::optional<QStringList> numbers = workbookColumn(workbook, u"工号");
+        const std::optional<QStringList> departments = workbookColumn(workbook, u"部门");
+        QVERIFY(names && numbers && departments);
+        QCOMPARE(names->size(), 4);
+        const QHash<QString, std::pair<QString, QString>> expected{
+            {u"赵一"_s, {u"0101"_s, u"销售部"_s}},
+            {u"张伟(研发部)"_s, {u"0102"_s, u"研发部"_s}},
+            {u"张伟(财务部)"_s, {u"0103"_s, u"财务部"_s}},
+            {u"钱二"_s, {QString(), QString()}}};
+        for (qsizetype i = 0; i < names->size(); ++i) {
+            QVERIFY2(expected.contains(names->at(i)), qPrintable(names->at(i)));
+            QCOMPARE(std::pair(numbers->at(i), departments->at(i)), expected.value(names->at(i)));
+        }
     }
 
     // The sentence holds what the operator acts on: the file, the limit, the row.
