@@ -24,8 +24,10 @@ QString firstInstalled(std::initializer_list<const char*> candidates)
 QString anyCjkFamily()
 {
     static const QString family = [] {
-        const QString preferred = firstInstalled(
-            {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback", "AR PL UMing CN"});
+        // Windows' own Chinese faces first, on a Windows without the design's faces.
+        const QString preferred =
+            firstInstalled({"微软雅黑", "Microsoft YaHei", "WenQuanYi Micro Hei",
+                            "Noto Sans CJK SC", "Droid Sans Fallback", "AR PL UMing CN"});
         if (!preferred.isEmpty())
             return preferred;
         const QStringList cjk = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
@@ -53,16 +55,23 @@ QString installedFamilyFor(const QString& faceName)
         }
     }
     QString mapped;
+    // Where the design's face is missing, a face of the same kind that every Chinese Windows
+    // has comes first (隶书 and 幼圆 come with Office only): 楷体 is brush-like as 隶书 is,
+    // 微软雅黑 and 等线 are round and plain as 幼圆 is. Then the free faces of Linux.
     // The titles are set in bold 宋体: the serif face must have a bold of its own, since a
     // face without one (AR PL UMing) is drawn thin on a projector however bold it is asked.
     if (faceName == u"宋体" || faceName == u"新宋体" ||
         faceName.compare(u"SimSun", Qt::CaseInsensitive) == 0)
-        mapped = firstInstalled({"Noto Serif CJK SC", "AR PL UMing CN", "AR PL SungtiL GB"});
+        mapped = firstInstalled(
+            {"新宋体", "NSimSun", "Noto Serif CJK SC", "AR PL UMing CN", "AR PL SungtiL GB"});
     else if (faceName == u"隶书" || faceName == u"楷体" ||
              faceName.compare(u"LiSu", Qt::CaseInsensitive) == 0)
-        mapped = firstInstalled({"AR PL UKai CN", "AR PL KaitiM GB"});
-    else if (faceName == u"幼圆" || faceName == u"黑体" || faceName == u"微软雅黑")
-        mapped = firstInstalled({"Noto Sans CJK SC", "WenQuanYi Micro Hei"});
+        mapped = firstInstalled(
+            {"楷体", "KaiTi", "华文楷体", "STKaiti", "AR PL UKai CN", "AR PL KaitiM GB"});
+    else if (faceName == u"幼圆" || faceName == u"黑体" || faceName == u"微软雅黑" ||
+             faceName.compare(u"YouYuan", Qt::CaseInsensitive) == 0)
+        mapped = firstInstalled({"微软雅黑", "Microsoft YaHei", "等线", "DengXian",
+                                 "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
     else if (!faceName.isEmpty() && QFontDatabase::families().contains(faceName))
         mapped = faceName;
     return mapped.isEmpty() ? anyCjkFamily() : mapped;

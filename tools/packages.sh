@@ -6,7 +6,8 @@ RUN_PACKAGES=(libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-wayland libsdl2-mixe
               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai xdg-utils)
 TEST_PACKAGES=(clang-format xvfb openbox xdotool xclip x11-utils xcompmgr imagemagick weston qt6-wayland unzip
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai)
+               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
+               python3-fonttools fonts-dejavu-core)
 # The Windows build: the MinGW-w64 cross compiler, the host's Qt tools (moc, rcc) for the
 # Windows Qt, zlib for Windows, source packages of the libraries, wine to run the tests, zip.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
