@@ -91,9 +91,13 @@ void ElementDrag::finish()
         s.透明标签_奖品名称->setGeometry(p.x(), p.y() - s.透明标签_奖品名称->height() - 1,
                                          p.width(), s.透明标签_奖品名称->height());
     }
-    // Written even when the element did not move, and negative places as they are.
-    keys::writeNumber(m_settings, place.left, element->x());
-    keys::writeNumber(m_settings, place.top, element->y());
+    // Only a place the operator chose is stored (negative places as they are): a plain click
+    // on the chooser stored the place start-up had computed for this screen, and a start at
+    // another scale then showed the chooser far from its caption.
+    if (element->pos() != m_origin) {
+        keys::writeNumber(m_settings, place.left, element->x());
+        keys::writeNumber(m_settings, place.top, element->y());
+    }
 
     if (element == s.透明标签_主标题 || element == s.透明标签_副标题 ||
         element == s.透明标签_恭喜) {

@@ -148,12 +148,12 @@ private slots:
         QLineEdit* edit = s.组合框1->lineEdit();
         const QPoint origin = s.组合框1->pos();
 
-        // A press without a move (or with a jitter below the drag distance) writes the keys
-        // with unchanged values and leaves the chooser in place.
+        // A press without a move (or with a jitter below the drag distance) stores nothing
+        // and leaves the chooser in place: the next start lays it out for its screen.
         dragBy(edit, {1, 1});
         QCOMPARE(s.组合框1->pos(), origin);
-        QCOMPARE(zweizhi(shell, u8("组合框1左边")), QString::number(origin.x()));
-        QCOMPARE(zweizhi(shell, u8("组合框1顶边")), QString::number(origin.y()));
+        QCOMPARE(zweizhi(shell, u8("组合框1左边")), u8("<none>"));
+        QCOMPARE(zweizhi(shell, u8("组合框1顶边")), u8("<none>"));
 
         // Typing still chooses the tier.
         QTest::keyClicks(edit, "VIP");
