@@ -215,22 +215,26 @@ void StartUp::keepInView()
 {
     MainScreen& s = m_screen;
     const QRect area(QPoint(0, 0), m_session.desktop.screenSize());
-    // A photo frame laid out for a taller screen pushes the announcement under it off this
-    // one: it is made smaller, keeping its shape, so that the announcement fits between it and
-    // the Start/Stop button (the screen's foot when the button stands higher).
+    // A photo frame laid out for a taller screen (or the design's 500 x 400 frame on a screen
+    // of 1280 x 720 points, a 1920 x 1080 laptop at 150 %) pushes the announcement under it
+    // onto the Start/Stop button or off the screen: it is made smaller, keeping its shape, so
+    // that the announcement fits between it and the button (the screen's foot when the button
+    // stands higher).
     PictureBox* frame = s.图片框_照片;
     QLabel* line = s.透明标签_恭喜;
     const int below = 10 + line->height();
-    if (frame->y() + frame->height() + below > area.height()) {
-        const int foot = s.超级按钮->y() > frame->y() + frame->height() / 2 ? s.超级按钮->y() - 5
-                                                                            : area.height();
+    const int foot =
+        s.超级按钮->y() > frame->y() + frame->height() / 2 ? s.超级按钮->y() - 5 : area.height();
+    if (frame->y() + frame->height() + below > foot) {
+        // The announcement laid out under the frame follows it; one the operator placed stays.
+        const bool lineUnderFrame = line->y() == frame->y() + frame->height() + 10;
         const int tallest = foot - frame->y() - below;
         if (tallest >= 100 && tallest < frame->height()) {
             const QSize size =
                 frame->size().scaled(QSize(frame->width(), tallest), Qt::KeepAspectRatio);
             frame->setGeometry(frame->x() + (frame->width() - size.width()) / 2, frame->y(),
                                size.width(), size.height());
-            if (line->y() + line->height() > area.height())
+            if (lineUnderFrame || line->y() + line->height() > area.height())
                 line->move(line->x(), frame->y() + frame->height() + 10);
         }
     }

@@ -228,6 +228,54 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
+    // An event as the design sets it up (a 500 x 400 photo frame, nothing placed by hand) on
+    // the screens Windows' scaling makes of common laptops: 1920 x 1080 at 125, 150 and 175 %
+    // and 1366 x 768 at 125 % are 1536 x 864, 1280 x 720, 1097 x 617 and 1093 x 614 points.
+    // The announcement and the photo never stand on the Start/Stop button.
+    void designEventAtWindowsScales_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1920x1080 at 125 %") << QSize(1536, 864);
+        QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720);
+        QTest::newRow("1920x1080 at 175 %") << QSize(1097, 617);
+        QTest::newRow("1366x768 at 125 %") << QSize(1093, 614);
+    }
+    void designEventAtWindowsScales()
+    {
+        QFETCH(QSize, screen);
+        TestEvent event;
+        event.writeSettings(
+            {{u8("zbt"), {{u8("特等奖"), u8("一等奖")}, {u8("特等奖人数"), u8("3")}}}});
+        event.addPhotos({u8("张三"), u8("李四"), u8("王五")});
+        event.desktop.screen = screen;
+        event.desktop.waitOverrideMs = 0;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        s.组合框1->setFocus();
+        QTest::keyClick(s.组合框1, Qt::Key_Down);
+        shell.drawCycle().startStop();
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(s.超级按钮->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("PRIZEDRAW_LAYOUT_SHOT"))
+            s.grab().save(qEnvironmentVariable("PRIZEDRAW_LAYOUT_SHOT"));
+
+        const QRect line = inkOf(s.透明标签_恭喜);
+        const QRect button = s.超级按钮->geometry();
+        QVERIFY(!line.isEmpty());
+        QVERIFY2(!line.intersects(button), "the announcement stands on the button");
+        QVERIFY2(!s.图片框_照片->geometry().intersects(button), "the photo stands on the button");
+        QVERIFY2(!s.图片框_照片->geometry().intersects(line), "the photo stands on the line");
+        const QRect whole(QPoint(0, 0), screen);
+        for (QWidget* w : std::initializer_list<QWidget*>{s.图片框_照片, s.超级按钮, s.组合框1})
+            QVERIFY2(whole.contains(w->geometry()), qPrintable(w->objectName()));
+        QVERIFY(whole.contains(line));
+        // The chooser stands beside its caption.
+        QVERIFY(qAbs(s.组合框1->geometry().center().y() -
+                     s.透明标签_奖项等级->geometry().center().y()) < s.组合框1->height());
+    }
+
     // A tile shows the whole name, whatever its length: the part that tells namesakes apart
     // is often its end. Shrunk or in two lines, every line inside the name's band.
     void namesAreNeverCut_data()
