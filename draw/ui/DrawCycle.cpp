@@ -132,6 +132,12 @@ void DrawCycle::start(const QString& tierText)
         session.dialogs.message(emptyPool, QStringLiteral("提示"), MessageStyle::OkError);
         return;
     }
+    // Another tier's count and grid must not stand beside this tier's roll: the room would
+    // read them as this tier's.
+    if (m_progressTier != tierText) {
+        s.透明标签_抽取进度->clear();
+        m_progressTier.clear();
+    }
     const DrawRound::Press& press = session.round.press();
     if (press.grid) {
         m_batch->start(press.tiles, press.redraw);
@@ -208,7 +214,8 @@ void DrawCycle::celebrate(QRegion clear)
 void DrawCycle::updateProgress(int count, bool relayout)
 {
     MainScreen& s = m_screen;
-    const QString text = ResultsLog::progressText(s.chooserText(), count);
+    m_progressTier = s.chooserText();
+    const QString text = ResultsLog::progressText(m_progressTier, count);
     s.透明标签_抽取进度->setText(text);
     if (!relayout)
         return;
