@@ -25,7 +25,8 @@ ctest --test-dir "$build" --output-on-failure -j 2
 
 # ---- the Windows build (tools/windows/) ----
 # The same program cross-built for Windows in build-windows/: its tests of the logic under
-# wine, then its package unpacked and an event drawn with it under wine in the X server above.
+# wine, then its package unpacked and an event drawn with it under wine in the X server above,
+# and fifty exits of it through the exit box.
 tools/windows/build.sh build-windows
 # wine's own folder is made once, without a display and without offering to fetch its .NET
 # and browser parts, so that no window of its own waits for an answer.
@@ -33,7 +34,7 @@ env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --ini
 env -u DISPLAY wineserver --wait
 ctest --test-dir build-windows --output-on-failure -j 2
 PRIZEDRAW_WINDOWS_ZIP="$(ls "$PWD"/build-windows/prizedraw-*-windows-x64.zip)" \
-    ctest --test-dir "$build" --output-on-failure -R '^test_windows_package$'
+    ctest --test-dir "$build" --output-on-failure -R '^test_windows_(package|exit)$'
 # ---- end of the Windows build ----
 
 # ---- sanitizers and fuzzing (tools/sanitize.sh) ----

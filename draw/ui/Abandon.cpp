@@ -33,10 +33,15 @@ void abandonWinner(MainScreen& screen, Session& session, DrawCycle& cycle)
         if (!chosen)
             return;
         index = *chosen;
-    } else if (session.dialogs.message(QStringLiteral("确定放弃当前中奖人的奖项吗？"),
-                                       QStringLiteral("确定放弃当前奖项？"),
-                                       MessageStyle::OkCancel) != MessageAnswer::Ok) {
-        return;
+    } else {
+        // The operator confirms whom the prize is taken from: the screen may show a later
+        // tier's roll or another winner by now.
+        const DrawState::Winner& only = latest.first();
+        if (session.dialogs.message(QStringLiteral("确定放弃当前中奖人“%1”（%2）的奖项吗？")
+                                        .arg(only.name, only.tierText),
+                                    QStringLiteral("确定放弃当前奖项？"),
+                                    MessageStyle::OkCancel) != MessageAnswer::Ok)
+            return;
     }
     const bool grid = round.latestWasGrid();
     const std::optional<DrawState::Winner> winner = round.abandon(index, screen.chooserText());

@@ -8,6 +8,7 @@
 #include "screen/PrizeFrame.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -53,6 +54,16 @@ void BatchDraw::start(const QList<int>& tiles, bool redraw)
         m_madeOrder.clear();
         m_madeLook = look;
     }
+    // Nor does a tile of someone out of this roll (a winner of the press before, a
+    // designated winner held out) stand in for anyone.
+    const QStringList& pool = m_session.state.pool;
+    const QSet<QString> inRoll(pool.cbegin(), pool.cend());
+    m_madeOrder.removeIf([this, &inRoll](const QString& name) {
+        if (inRoll.contains(name))
+            return false;
+        m_made.remove(name);
+        return true;
+    });
     m_madeSize = grid->pictureSize();
     s.图片框_照片->hide();
     grid->show();

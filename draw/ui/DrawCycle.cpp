@@ -133,6 +133,12 @@ void DrawCycle::start(const QString& tierText)
         session.dialogs.message(emptyPool, QStringLiteral("提示"), MessageStyle::OkError);
         return;
     }
+    // Another tier's count and grid must not stand beside this tier's roll: the room would
+    // read them as this tier's.
+    if (m_progressTier != tierText) {
+        s.透明标签_抽取进度->clear();
+        m_progressTier.clear();
+    }
     const DrawRound::Press& press = session.round.press();
     if (press.grid) {
         m_batch->start(press.tiles, press.redraw);
@@ -208,7 +214,8 @@ void DrawCycle::celebrate(QRegion clear)
 
 void DrawCycle::updateProgress(int count, bool relayout)
 {
-    showProgressLine(progressText(m_screen.chooserText(), count), relayout);
+    m_progressTier = m_screen.chooserText();
+    showProgressLine(progressText(m_progressTier, count), relayout);
 }
 
 void DrawCycle::showProgressLine(const QString& text, bool relayout)

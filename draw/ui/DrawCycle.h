@@ -70,6 +70,8 @@ private:
     Session& m_session;
     Celebration* m_celebration = nullptr;
     QString m_lastPick;
+    // The tier whose count the progress line shows (empty: none).
+    QString m_progressTier;
     FramePictures m_pictures;
     std::unique_ptr<BatchDraw> m_batch;
 };

@@ -1,5 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
+#include "platform/Process.h"
 #include "platform/qt/FontColourDialog.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,6 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
-
-#include <cstdlib>
 
 namespace pd {
 
@@ -328,8 +327,7 @@ void QtDesktop::waitProcessingEvents(int ms)
 
 void QtDesktop::exitProcess(int code)
 {
-    // Every file is closed after each operation, so nothing is lost by leaving at once.
-    std::_Exit(code);
+    endProcessNow(code);
 }
 
 } // namespace pd

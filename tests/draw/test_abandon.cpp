@@ -63,11 +63,14 @@ private slots:
         t.drawOne();
         QCOMPARE(t.progress(), u8("一等奖 已抽取2名"));
         t.event.dialogs.messages.clear();
+        const QString latest = t.shell.session().results.standing().last().name;
 
         t.abandon();
 
+        // The question names whom the prize is taken from.
         QCOMPARE(t.event.dialogs.messages.size(), 1);
-        QCOMPARE(t.event.dialogs.messages.first().text, u8("确定放弃当前中奖人的奖项吗？"));
+        QCOMPARE(t.event.dialogs.messages.first().text,
+                 u8("确定放弃当前中奖人“%1”（一等奖）的奖项吗？").arg(latest));
         QCOMPARE(t.event.dialogs.messages.first().caption, u8("确定放弃当前奖项？"));
         QCOMPARE(t.event.dialogs.messages.first().style, MessageStyle::OkCancel);
         MainScreen& s = t.shell.screen();

@@ -272,6 +272,48 @@ private slots:
                  announcementText(e.winnersOf(u8("B")).first(), u8("B")));
     }
 
+    // Another tier started after a batch rolls on a clear screen: the batch's count leaves the
+    // progress line, and neither its grid nor its winners' tiles stand beside the new roll
+    // (repeats are off: a winner of A is nobody the new roll can name).
+    void anotherTierRollsOnAClearScreen_data()
+    {
+        QTest::addColumn<QString>("tier");
+        QTest::newRow("one at a time after a batch") << u8("B");
+        QTest::newRow("a batch after a batch") << u8("C");
+    }
+    void anotherTierRollsOnAClearScreen()
+    {
+        QFETCH(QString, tier);
+        BatchEvent e(u8("100"), u8("100"), people(300),
+                     {{u8("二等奖"), u8("C")},
+                      {u8("二等奖人数"), u8("100")},
+                      {u8("二等奖每次人数"), u8("100")},
+                      {u8("是否允许重复"), u8("假")}});
+        e.press();
+        QCOMPARE(e.shell.screen().透明标签_抽取进度->text(), u8("A 已抽取100名"));
+        const QStringList earlier = e.winnersOf(u8("A"));
+        QCOMPARE(earlier.size(), 100);
+
+        e.choose(tier);
+        DrawCycle& cycle = e.shell.drawCycle();
+        cycle.startStop();
+        QCOMPARE(cycle.phase(), DrawCycle::Phase::Rolling);
+        QCOMPARE(e.shell.screen().透明标签_抽取进度->text(), QString());
+        if (tier == u8("B")) {
+            QVERIFY(e.grid()->isHidden());
+        } else {
+            for (int tick = 0; tick < 20; ++tick) {
+                cycle.pickerTick();
+                for (int i = 0; i < e.grid()->tileCount(); ++i)
+                    QVERIFY2(!earlier.contains(e.grid()->tileName(i)),
+                             qPrintable(e.grid()->tileName(i)));
+            }
+        }
+        cycle.startStop();
+        QCOMPARE(e.shell.screen().透明标签_抽取进度->text(),
+                 u8("%1 已抽取%2名").arg(tier).arg(tier == u8("B") ? 1 : 100));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_cwd;
 };

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 
@@ -129,6 +130,45 @@ void chooseTier(const QString& window, const QString& tier, const QRect& screen)
     QTest::qWait(300);
 }
 
+bool chooseTierWithTheMouse(const QProcess& program, const QString& window, int row, int rows)
+{
+    const QString pid = QString::number(program.processId());
+    const auto shownWindows = [&pid] {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), pid})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    const QStringList before = shownWindows();
+    // A click that comes while the program still starts up opens nothing: it is tried again.
+    for (int click = 0; click < 3; ++click) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("279"), QStringLiteral("709"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QDeadlineTimer deadline(2000);
+        while (!deadline.hasExpired()) {
+            for (const QString& list : shownWindows()) {
+                if (before.contains(list))
+                    continue;
+                // The list is a window of its own: its rows share its height.
+                QHash<QString, int> values;
+                const QString geometry =
+                    xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), list});
+                for (const QString& line : geometry.split(u'\n'))
+                    values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+                const int rowHeight = values.value(QStringLiteral("HEIGHT")) / rows;
+                xdotool({QStringLiteral("mousemove"),
+                         QString::number(values.value(QStringLiteral("X")) + 20),
+                         QString::number(values.value(QStringLiteral("Y")) + rowHeight * (row - 1) +
+                                         rowHeight / 2),
+                         QStringLiteral("click"), QStringLiteral("1")});
+                return true;
+            }
+            QTest::qWait(100);
+        }
+    }
+    return false;
+}
+
 bool drawUntil(const EventFolder& event, int count, int coolDownMs)
 {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -194,6 +234,25 @@ bool saveFirstTierCount(const QString& window, int count)
     xdotool({QStringLiteral("mousemove"), QStringLiteral("456"), QStringLiteral("536"),
              QStringLiteral("click"), QStringLiteral("1")});
     return true;
+}
+
+QString openExitBox(const QProcess& program, const QString& window, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        const QString box = waitForWindowOf(program, QStringLiteral("确定退出"), 1000);
+        if (!box.isEmpty())
+            return box;
+    }
+    return {};
+}
+
+void confirmExitBox(const QString& box)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"), QStringLiteral("space")});
 }
 
 QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs)

@@ -15,6 +15,8 @@
 
 #include <utility>
 
+class QProcess;
+
 namespace pd::test {
 
 class ProgramUnderX;
@@ -85,6 +87,10 @@ QString winnerOf(const QString& line);
 // corner unless given), over its text.
 void chooseTier(const QString& window, const QString& tier,
                 const QRect& screen = QRect(0, 0, 1366, 768));
+// Chooses a tier with the mouse from the chooser's list (1366 × 768 at the corner): a click on
+// the chooser's arrow, then on the row-th of its rows (1 for the first) in the list that opens.
+// False when no list opened.
+bool chooseTierWithTheMouse(const QProcess& program, const QString& window, int row, int rows);
 // Enter to start, Enter to stop, until the results hold count lines; false after a time-out.
 // Then waits out the cool-down, which starts once the fireworks are open: coolDownMs after
 // the line shows (longer under wine, where opening the fireworks takes longer).
@@ -97,6 +103,11 @@ void chooseMenuEntry(const QString& window, const QString& entry, int subEntry =
 // panel, where the first tier's winner count is typed and Save pressed; false when the
 // password window did not come.
 bool saveFirstTierCount(const QString& window, int count);
+// Esc on the main window until the exit box shows (a key sent while the program starts up
+// is lost): the box's id, empty after the time-out.
+QString openExitBox(const QProcess& program, const QString& window, int timeoutMs = 10000);
+// OK in the exit box: one button to the left of its default, Cancel.
+void confirmExitBox(const QString& box);
 // The id of a visible window of the program whose title holds caption; empty after the
 // time-out.
 QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs = 8000);

@@ -70,6 +70,11 @@ ProgramUnderX::~ProgramUnderX()
 
 QString ProgramUnderX::waitForWindow(const QString& name, int timeoutMs) const
 {
+    return waitForWindowOf(process, name, timeoutMs);
+}
+
+QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         const QString found =

@@ -13,6 +13,9 @@ QString xdotool(const QStringList& args);
 // Whether a window of the screen's width stands above everything, out of the window manager's
 // hands: the fireworks overlay.
 bool fireworksOverlayShown(int screenWidth = 1366);
+// The id of the first visible window of that process whose name holds the text; empty after
+// the time-out. A program run by wine is the process wine was started as.
+QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs = 15000);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
 
