@@ -236,9 +236,9 @@ void Shell::start()
         offerToResume(session.results, session.state, session.store, session.poolText,
                       session.dialogs);
     tellDesignatedConflicts(session);
-    // The line beside the chooser says, until this run's first winner replaces it with the
-    // progress, that the run before's results will be kept under their own name then: the
-    // morning after, nobody wonders where last night's list went.
+    // The line beside the chooser says, until the first roll, that the run before's results
+    // will be kept under their own name at this run's first winner: the morning after,
+    // nobody wonders where last night's list went.
     if (const QString note = m_resultsNotices->earlierResultsNote(); !note.isEmpty())
         m_drawCycle->showProgressLine(note, true);
     m_screen->show();
