@@ -29,9 +29,10 @@ public:
     // The results file keeps its bytes. Says so when there is none yet; when the desktop cannot
     // open it, says where the results file is and offers its folder.
     void viewResults() const;
-    // The note that the run before's results will be kept under their own name at this run's
-    // first winner, for the line beside the chooser until the first roll ("上次的抽奖结果将另存为 抽奖结果-20261213-223000.txt"); empty when there
-    // are none, or this run goes on with them.
+    // The note, for the line beside the chooser until the first roll, that the run before's
+    // results will be kept under their own name at this run's first winner
+    // ("上次的抽奖结果将另存为 抽奖结果-20261213-223000.txt"); empty when there are none, or this
+    // run goes on with them.
     QString earlierResultsNote() const;
     // Where the copy viewResults opens is written (in the work folder).
     QString viewCopyPath(bool earlierRun) const;
