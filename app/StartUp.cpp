@@ -217,15 +217,17 @@ void StartUp::keepInView()
     const QRect area(QPoint(0, 0), m_session.desktop.screenSize());
     // A photo frame laid out for a taller screen (or the design's 500 x 400 frame on a screen
     // of 1280 x 720 points, a 1920 x 1080 laptop at 150 %) pushes the announcement under it
-    // onto the Start/Stop button or off the screen: it is made smaller, keeping its shape, so
-    // that the announcement fits between it and the button (the screen's foot when the button
-    // stands higher).
+    // over the Start/Stop button's caption or off the screen: it is made smaller, keeping its
+    // shape, so that the announcement fits between it and the button (the screen's foot when
+    // the button stands higher). The line may touch the top of the button, as the design
+    // lays it out on 1366 x 768.
     PictureBox* frame = s.图片框_照片;
     QLabel* line = s.透明标签_恭喜;
     const int below = 10 + line->height();
-    const int foot =
-        s.超级按钮->y() > frame->y() + frame->height() / 2 ? s.超级按钮->y() - 5 : area.height();
-    if (frame->y() + frame->height() + below > foot) {
+    const bool buttonBelow = s.超级按钮->y() > frame->y() + frame->height() / 2;
+    const int foot = buttonBelow ? s.超级按钮->y() - 5 : area.height();
+    const int limit = buttonBelow ? s.超级按钮->y() + s.超级按钮->height() / 2 : area.height();
+    if (frame->y() + frame->height() + below > limit) {
         // The announcement laid out under the frame follows it; one the operator placed stays.
         const bool lineUnderFrame = line->y() == frame->y() + frame->height() + 10;
         const int tallest = foot - frame->y() - below;

@@ -123,7 +123,9 @@ private slots:
         const QString workbook = event.filePath(u"抽奖结果.xlsx"_s);
         QList<QStringList> rows;
         QTRY_COMPARE_WITH_TIMEOUT((rows = workbookRows(workbook)).size(), 5, 5000);
-        QCOMPARE(rows[0], (QStringList{u"序号"_s, u"姓名"_s, u"奖项"_s, u"状态"_s, u"时间"_s}));
+        // After an import the workbook names the roster's department of each winner too.
+        QCOMPARE(rows[0], (QStringList{u"序号"_s, u"姓名"_s, u"奖项"_s, u"状态"_s, u"时间"_s,
+                                       u"工号"_s, u"部门"_s}));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(rows[i + 1].value(0), QString::number(i + 1));
             QCOMPARE(rows[i + 1].value(1), winnerOf(drawn[i]));
@@ -131,6 +133,9 @@ private slots:
             // The last winner gave the prize up, on the own row.
             QCOMPARE(rows[i + 1].value(3), i == 2 ? u"放弃"_s : u"中奖"_s);
             QVERIFY(dateOfSerial(rows[i + 1].value(4).toDouble()).isValid());
+            const QHash<QString, QString> departments{
+                {u"赵一"_s, u"销售部"_s}, {u"钱二"_s, u"研发部"_s}, {u"孙三"_s, u"研发部"_s}};
+            QCOMPARE(rows[i + 1].value(6), departments.value(winnerOf(drawn[i])));
         }
         QCOMPARE(rows[4].value(0), QString());
         QCOMPARE(rows[4].value(1), u"(上一个中奖人放弃)"_s);

@@ -231,7 +231,8 @@ private slots:
     // An event as the design sets it up (a 500 x 400 photo frame, nothing placed by hand) on
     // the screens Windows' scaling makes of common laptops: 1920 x 1080 at 125, 150 and 175 %
     // and 1366 x 768 at 125 % are 1536 x 864, 1280 x 720, 1097 x 617 and 1093 x 614 points.
-    // The announcement and the photo never stand on the Start/Stop button.
+    // The announcement never covers the Start/Stop button's caption, the photo never the
+    // button.
     void designEventAtWindowsScales_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -239,6 +240,7 @@ private slots:
         QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720);
         QTest::newRow("1920x1080 at 175 %") << QSize(1097, 617);
         QTest::newRow("1366x768 at 125 %") << QSize(1093, 614);
+        QTest::newRow("1366x768, as designed") << QSize(1366, 768);
     }
     void designEventAtWindowsScales()
     {
@@ -264,7 +266,9 @@ private slots:
         const QRect line = inkOf(s.透明标签_恭喜);
         const QRect button = s.超级按钮->geometry();
         QVERIFY(!line.isEmpty());
-        QVERIFY2(!line.intersects(button), "the announcement stands on the button");
+        // The line may touch the button's top (as the design has it on 1366 x 768), never
+        // its caption.
+        QVERIFY2(line.bottom() < button.center().y(), "the announcement covers the button");
         QVERIFY2(!s.图片框_照片->geometry().intersects(button), "the photo stands on the button");
         QVERIFY2(!s.图片框_照片->geometry().intersects(line), "the photo stands on the line");
         const QRect whole(QPoint(0, 0), screen);
