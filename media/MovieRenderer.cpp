@@ -51,19 +51,18 @@ struct Look
     float trailSeconds; // how far back in time the trail reaches
     float radius;       // glow radius in movie pixels
     float fadePower;    // higher keeps a star bright longer before it dies
-    float shade;        // strength of the dark edge around a star's head
 };
 
 const Look& lookOf(BurstType type)
 {
     static const Look looks[] = {
-        {1.5f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},   // peony
-        {2.4f, 0.55f, 9, 0.50f, 6.5f, 1.2f, 0.7f},  // willow
-        {1.3f, 1.0f, 4, 0.10f, 8.5f, 2.6f, 0.8f},   // ring
-        {0.8f, 1.0f, 10, 0.32f, 11.0f, 1.8f, 0.8f}, // palm
-        {1.0f, 1.0f, 6, 0.16f, 9.0f, 2.4f, 0.8f},   // crossette
-        {1.7f, 1.0f, 7, 0.28f, 7.5f, 2.0f, 0.7f},   // chrysanthemum
-        {1.9f, 1.0f, 2, 0.05f, 7.5f, 2.4f, 0.8f},   // crackle
+        {1.5f, 1.0f, 4, 0.10f, 8.5f, 2.6f},   // peony
+        {2.4f, 0.55f, 9, 0.50f, 6.5f, 1.2f},  // willow
+        {1.3f, 1.0f, 4, 0.10f, 8.5f, 2.6f},   // ring
+        {0.8f, 1.0f, 10, 0.32f, 11.0f, 1.8f}, // palm
+        {1.0f, 1.0f, 6, 0.16f, 9.0f, 2.4f},   // crossette
+        {1.7f, 1.0f, 7, 0.28f, 7.5f, 2.0f},   // chrysanthemum
+        {1.9f, 1.0f, 2, 0.05f, 7.5f, 2.4f},   // crackle
     };
     return looks[static_cast<int>(type)];
 }
@@ -73,16 +72,14 @@ constexpr float kCrossetteSplit = 0.45f;
 constexpr int kMaxTrail = 10;
 constexpr float kCracklePhase = 0.6f;
 constexpr float kPi = std::numbers::pi_v<float>;
-// A star's core is this share of its glow, nearly white; its dark edge reaches this far.
+// A star's glow reaches this far beyond its look's radius (light alone has to carry it
+// on a red screen); its core is this share of the radius, nearly white.
+constexpr float kGlowReach = 1.3f;
 constexpr float kCoreShare = 0.42f;
-constexpr float kShadeReach = 1.7f;
-constexpr float kShadeDepth = 0.85f;
 // Frames this busy are drawn in two bands at once.
 constexpr std::size_t kSparksForTwoThreads = 2000;
 constexpr qint64 kPixelsForTwoThreads = 640 * 360;
 constexpr int kBands = 8;
-// A fading star is dim enough to need no dark edge.
-constexpr float kShadeFrom = 0.25f;
 // The side of the squares the area a frame drew is counted in.
 constexpr int kTile = 16;
 
@@ -229,7 +226,7 @@ void MovieRenderer::collectSparks(int frame, const Placement& at, std::vector<Sp
                 const float left = 1.0f - age / glowFrames;
                 out.push_back({at.left + shell.x * at.scale, at.top + shell.y * at.scale,
                                30.0f * at.scale * left, 0.35f * left,
-                               blend(rgbOf(shell.first), kWhite, 0.5f), 0.0f});
+                               blend(rgbOf(shell.first), kWhite, 0.5f)});
             }
             // Every star of the shell and every point of its trail flies for the same time:
             // the drag's share of the flight is worked out once per trail point.
@@ -272,7 +269,7 @@ void MovieRenderer::addRocket(const FireworkShell& shell, int frame, const Place
         const float fade = 1.0f - static_cast<float>(j) / 9.0f;
         out.push_back({at.left + x * at.scale, at.top + y * at.scale,
                        (j == 0 ? 4.5f : 3.0f * fade) * at.scale, (j == 0 ? 0.95f : 0.6f * fade),
-                       kRocket, j == 0 ? 0.5f : 0.0f});
+                       kRocket});
     }
 }
 
@@ -354,29 +351,25 @@ void MovieRenderer::addStar(const FireworkShell& shell, const Star& star, float 
                     colour = blend(colour, kWhite, 0.6f * fresh);
                 if (intensity <= 0.02f)
                     continue;
-                // The glow in the star's colour with its dark edge, and a nearly white core.
-                // The edge comes in as the stars spread, so a burst never starts as a dark
-                // disc.
-                const float spread = std::min(1.0f, a / (0.12f * fps));
-                out.push_back(
-                    {sx, sy, radius * at.scale, intensity * 0.85f, colour, look.shade * spread});
+                // The glow in the star's colour, and a nearly white core.
+                out.push_back({sx, sy, radius * kGlowReach * at.scale, intensity * 0.85f, colour});
                 out.push_back({sx, sy, radius * kCoreShare * at.scale, intensity,
-                               blend(colour, kWhite, 0.7f), 0.0f});
+                               blend(colour, kWhite, 0.7f)});
             } else {
                 const float behind = static_cast<float>(j) / static_cast<float>(look.trail + 1);
                 intensity *= 0.75f * (1.0f - behind);
                 if (intensity <= 0.02f)
                     continue;
-                out.push_back({sx, sy, radius * 0.6f * (1.0f - 0.5f * behind) * at.scale, intensity,
-                               colour, 0.0f});
+                out.push_back(
+                    {sx, sy, radius * 0.6f * (1.0f - 0.5f * behind) * at.scale, intensity, colour});
             }
         }
     }
 }
 
-const MovieRenderer::Kernel& MovieRenderer::kernel(int quarterPixels, bool shade) const
+const MovieRenderer::Kernel& MovieRenderer::kernel(int quarterPixels) const
 {
-    auto& kernels = shade ? m_shadeKernels : m_lightKernels;
+    auto& kernels = m_kernels;
     if (kernels.empty())
         kernels.resize(kMaxKernelQuarters + 1);
     Kernel& k = kernels[static_cast<std::size_t>(quarterPixels)];
@@ -390,8 +383,8 @@ const MovieRenderer::Kernel& MovieRenderer::kernel(int quarterPixels, bool shade
             for (int dx = -k.reach; dx <= k.reach; ++dx) {
                 const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
                 const float near = std::max(0.0f, 1.0f - d / (r + 0.5f));
-                // Light falls off quickly from the centre; the dark edge is a soft disc.
-                const float v = shade ? std::pow(near, 0.6f) : std::pow(near, 2.2f);
+                // Light falls off quickly from the centre.
+                const float v = std::pow(near, 1.5f);
                 const auto weight = static_cast<std::uint16_t>(v * 256.0f);
                 const int column = dx + k.reach;
                 k.weights[static_cast<std::size_t>((dy + k.reach) * side + column)] = weight;
@@ -434,12 +427,6 @@ inline __m128i scaledWeights(const std::uint16_t* weights, __m128i times)
                         _mm_srli_epi16(_mm_mullo_epi16(w, times), 8));
 }
 
-// The 16-bit lanes that hold alpha when two pixels are spread over a register.
-inline __m128i alphaLanes()
-{
-    return kAlpha == 3 ? _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1)
-                       : _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-}
 #endif
 
 RowSpan clipped(std::pair<int, int> span, int left, int width)
@@ -473,58 +460,6 @@ inline void overKernel(Target& target, const KernelT& k, float x, float y, Blend
 
 } // namespace
 
-void MovieRenderer::drawShade(Pixels& target, const Spark& spark) const
-{
-    const Kernel& k = kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
-    const unsigned strength = static_cast<unsigned>(
-        std::clamp(spark.shade * spark.intensity * kShadeDepth, 0.0f, 1.0f) * 256.0f);
-    overKernel(
-        target, k, spark.x, spark.y,
-        [strength](std::uint8_t* px, const std::uint16_t* weights, int count) {
-            // Black laid over each pixel with opacity w: colours dim, alpha grows
-            // towards opaque, so drawn over a picture it darkens the picture there.
-            int i = 0;
-#ifdef PD_RENDER_SSE2
-            // Four pixels at a time, with the same sums as the loop below.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i full = _mm_set1_epi16(256);
-            const __m128i opaque = _mm_set1_epi16(255);
-            const __m128i alpha = alphaLanes();
-            const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
-            for (; i + 4 <= count; i += 4, px += 16) {
-                const __m128i w = scaledWeights(weights + i, times);
-                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<__m128i*>(px));
-                __m128i halves[2] = {_mm_unpacklo_epi8(pixels, zero),
-                                     _mm_unpackhi_epi8(pixels, zero)};
-                const __m128i pairs = _mm_unpacklo_epi16(w, w);
-                const __m128i spread[2] = {_mm_unpacklo_epi32(pairs, pairs),
-                                           _mm_unpackhi_epi32(pairs, pairs)};
-                for (int h = 0; h < 2; ++h) {
-                    const __m128i dimmed = _mm_srli_epi16(
-                        _mm_mullo_epi16(halves[h], _mm_sub_epi16(full, spread[h])), 8);
-                    const __m128i covered = _mm_add_epi16(
-                        halves[h],
-                        _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(opaque, halves[h]), spread[h]),
-                                       8));
-                    halves[h] = _mm_or_si128(_mm_andnot_si128(alpha, dimmed),
-                                             _mm_and_si128(alpha, covered));
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
-                                 _mm_packus_epi16(halves[0], halves[1]));
-            }
-#endif
-            for (; i < count; ++i, px += 4) {
-                const unsigned w = (unsigned(weights[i]) * strength) >> 8;
-                const unsigned keep = 256 - w;
-                px[kBlue] = static_cast<std::uint8_t>((px[kBlue] * keep) >> 8);
-                px[kGreen] = static_cast<std::uint8_t>((px[kGreen] * keep) >> 8);
-                px[kRed] = static_cast<std::uint8_t>((px[kRed] * keep) >> 8);
-                px[kAlpha] =
-                    static_cast<std::uint8_t>(px[kAlpha] + (((255u - px[kAlpha]) * w) >> 8));
-            }
-        });
-}
-
 void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
 {
     float radius = spark.radius;
@@ -533,23 +468,31 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
         intensity *= std::max(0.3f, radius);
         radius = 1.0f;
     }
-    const Kernel& k = kernel(quartersOf(radius), false);
+    const Kernel& k = kernel(quartersOf(radius));
     const unsigned strength = static_cast<unsigned>(std::clamp(intensity, 0.0f, 1.0f) * 256.0f);
     const unsigned blue = qBlue(spark.colour);
     const unsigned green = qGreen(spark.colour);
     const unsigned red = qRed(spark.colour);
+    const unsigned white = std::min({blue, green, red});
     overKernel(
         target, k, spark.x, spark.y,
         [=](std::uint8_t* px, const std::uint16_t* weights, int count) {
-            // Additive light on premultiplied pixels: alpha grows at least as fast as
-            // any colour channel, so the pixel stays valid premultiplied.
+            // Light only adds: each channel grows by the colour times the weight, and
+            // alpha only by the white part of it (the least of the three channels). Laid
+            // over the screen (colour plus the screen times one minus alpha, as a
+            // compositor blends a premultiplied window, with saturation), a pixel never
+            // ends darker in any channel than the screen beneath it, whatever its colour:
+            // a blue star over red adds blue and leaves the red.
             int i = 0;
 #ifdef PD_RENDER_SSE2
             // Four pixels at a time, with the same sums as the loop below: the
             // colour times each pixel's weight, added with saturation.
             const __m128i times = _mm_set1_epi16(static_cast<short>(strength));
-            const __m128i colour = _mm_setr_epi16(short(blue), short(green), short(red), 255,
-                                                  short(blue), short(green), short(red), 255);
+            const __m128i colour =
+                kAlpha == 3 ? _mm_setr_epi16(short(blue), short(green), short(red), short(white),
+                                             short(blue), short(green), short(red), short(white))
+                            : _mm_setr_epi16(short(white), short(red), short(green), short(blue),
+                                             short(white), short(red), short(green), short(blue));
             for (; i + 4 <= count; i += 4, px += 16) {
                 const __m128i w = scaledWeights(weights + i, times);
                 const __m128i pairs = _mm_unpacklo_epi16(w, w);
@@ -570,7 +513,7 @@ void MovieRenderer::drawLight(Pixels& target, const Spark& spark) const
                     static_cast<std::uint8_t>(std::min(255u, px[kGreen] + ((green * w) >> 8)));
                 px[kRed] = static_cast<std::uint8_t>(std::min(255u, px[kRed] + ((red * w) >> 8)));
                 px[kAlpha] =
-                    static_cast<std::uint8_t>(std::min(255u, px[kAlpha] + ((255u * w) >> 8)));
+                    static_cast<std::uint8_t>(std::min(255u, px[kAlpha] + ((white * w) >> 8)));
             }
         });
 }
@@ -579,23 +522,13 @@ QRegion MovieRenderer::drawSparks(QImage& target, int frame) const
 {
     std::vector<Spark> sparks;
     collectSparks(frame, placementFor(target.size()), sparks);
-    const auto shaded = [](const Spark& spark) {
-        return spark.shade > 0.0f && spark.intensity >= kShadeFrom;
-    };
     // Every kernel the frame needs is made here, before any drawing shares the cache.
-    for (const Spark& spark : sparks) {
-        if (shaded(spark))
-            kernel(quartersOf(std::max(1.0f, spark.radius * kShadeReach)), true);
-        kernel(quartersOf(std::max(1.0f, spark.radius)), false);
-    }
-    // Every dark edge first, then every light: a star's edge never dims another's glow, and
-    // the result does not depend on the order of the stars.
+    for (const Spark& spark : sparks)
+        kernel(quartersOf(std::max(1.0f, spark.radius)));
+    // Light only adds, so the result does not depend on the order of the stars.
     const auto drawRows = [&](int firstRow, int endRow) {
         Pixels pixels{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / 4,
                       target.width(), endRow, firstRow};
-        for (const Spark& spark : sparks)
-            if (shaded(spark))
-                drawShade(pixels, spark);
         for (const Spark& spark : sparks)
             drawLight(pixels, spark);
     };
@@ -651,10 +584,8 @@ QRegion MovieRenderer::tilesTouched(const std::vector<Spark>& sparks, QSize size
     std::vector<std::uint8_t> touched(static_cast<std::size_t>(columns * rows), 0);
     const QRect bounds(QPoint(0, 0), size);
     for (const Spark& spark : sparks) {
-        // The square its widest kernel covers (the dark edge's when it has one), a pixel
-        // wider for rounding.
-        const bool shaded = spark.shade > 0.0f && spark.intensity >= kShadeFrom;
-        const float radius = std::max(1.0f, spark.radius * (shaded ? kShadeReach : 1.0f));
+        // The square its kernel covers, a pixel wider for rounding.
+        const float radius = std::max(1.0f, spark.radius);
         const int reach = reachOf(quartersOf(radius)) + 1;
         const int cx = static_cast<int>(std::lround(spark.x));
         const int cy = static_cast<int>(std::lround(spark.y));

@@ -2,10 +2,13 @@
 // movie's bytes alone (closed-form star paths, the renderer's own seeded generator), so
 // frame N always looks the same, whichever frames were drawn before it.
 //
-// A frame is a layer of light over whatever lies beneath: each star has a bright core, a
-// glow in its colour and a soft dark edge that dims what is behind it, so a red star still
-// stands out on a red screen and a gold one on a photo. The layer is premultiplied ARGB:
-// drawn over a picture (source over), it gives exactly what the room sees.
+// A frame is a layer of light over whatever lies beneath: each star has a bright core and a
+// glow in its colour, and light only adds, so a star never darkens the screen, the title or
+// a photo beneath it. The layer is premultiplied ARGB whose alpha holds only the white part
+// of the light: laid over a picture as a compositor lays a window (colour plus the picture
+// times one minus alpha, saturating) or added to it (QPainter's Plus), each channel of the
+// picture only grows. It is not valid premultiplied where light is coloured, so it is never
+// drawn with QPainter's source over, which does not saturate.
 #pragma once
 
 #include "media/MovieFormat.h"
@@ -60,7 +63,6 @@ private:
         float radius = 0;
         float intensity = 0;
         QRgb colour = 0;
-        float shade = 0; // how strongly its dark edge dims what lies beneath (heads only)
     };
     // The target's pixels, reached without a call per line.
     struct Pixels
@@ -96,7 +98,6 @@ private:
     void addStar(const FireworkShell& shell, const Star& star, float age, int frame,
                  const Placement& at, const Flight* flights, std::vector<Spark>& out) const;
     QRegion drawSparks(QImage& target, int frame) const;
-    void drawShade(Pixels& target, const Spark& spark) const;
     void drawLight(Pixels& target, const Spark& spark) const;
     // A star's weights over the square its glow reaches, and for each row the columns
     // whose weight is not zero.
@@ -106,15 +107,14 @@ private:
         std::vector<std::uint16_t> weights;
         std::vector<std::pair<int, int>> spans;
     };
-    const Kernel& kernel(int quarterPixels, bool shade) const;
+    const Kernel& kernel(int quarterPixels) const;
 
     Movie m_movie;
     float m_framesPerSecond = 30; // of the movie, as a float for the star paths
     std::vector<Star> m_stars;
     std::vector<int> m_firstStar; // index of each shell's first star in m_stars
     std::vector<float> m_lastAge; // frames after the burst when a shell is gone
-    mutable std::vector<Kernel> m_lightKernels;
-    mutable std::vector<Kernel> m_shadeKernels;
+    mutable std::vector<Kernel> m_kernels;
     bool m_oneThread = false;
 };
 

@@ -328,14 +328,16 @@ void MoviePlayer::paintEvent(QPaintEvent* event)
             break;
         case KeyMode::Backdrop:
             painter.drawImage(r, m_backdrop, r);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // The light is added, as a compositor's blend of the layer adds it: the layer
+            // is not valid premultiplied where the light is coloured.
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
             painter.drawImage(to, m_layer, from);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             break;
         case KeyMode::None: {
             const MovieColour b = m_renderer ? m_renderer->movie().background : MovieColour{};
             painter.fillRect(r, QColor(b.red, b.green, b.blue));
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
             painter.drawImage(to, m_layer, from);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             break;

@@ -24,7 +24,7 @@ struct Difference
 {
     double equalShare = 0;
     double changedShare = 0;
-    double dimmedShare = 0; // darker than the screen beneath: the stars' dark edges
+    double dimmedShare = 0; // darker in some channel than the screen beneath
 };
 
 Difference compare(const QImage& a, const QImage& b)
@@ -44,9 +44,8 @@ Difference compare(const QImage& a, const QImage& b)
                               qAbs(qBlue(la[x]) - qBlue(lb[x]));
             equal += delta <= 6;
             changed += delta > 60;
-            const int darker = qRed(lb[x]) + qGreen(lb[x]) + qBlue(lb[x]) - qRed(la[x]) -
-                               qGreen(la[x]) - qBlue(la[x]);
-            dimmed += darker > 60;
+            dimmed += qRed(la[x]) < qRed(lb[x]) - 24 || qGreen(la[x]) < qGreen(lb[x]) - 24 ||
+                      qBlue(la[x]) < qBlue(lb[x]) - 24;
         }
     }
     const double total = double(a.width()) * a.height();
@@ -124,12 +123,13 @@ private slots:
             QVERIFY2(yellow > 500, qPrintable(u8("winner's line: %1 yellow pixels").arg(yellow)));
         }
         // And the fireworks are there, as large with a compositor as without one, and in
-        // both cases blended with the screen: their dark edges dim what lies beneath (a
-        // window cut to the stars' shapes could only cover it).
+        // both cases their light is added to the screen: nothing beneath a star ends darker
+        // in any channel (a window cut to the stars' shapes, or a star blended over the red
+        // as a colour, would take red away), so no star leaves a dark halo.
         qInfo("changed at most %.1f %%, dimmed at most %.1f %%", mostChanged * 100,
               mostDimmed * 100);
         QVERIFY2(mostChanged > 0.05, qPrintable(u8("fireworks cover only %1").arg(mostChanged)));
-        QVERIFY2(mostDimmed > 0.01, qPrintable(u8("dark edges cover only %1").arg(mostDimmed)));
+        QVERIFY2(mostDimmed < 0.0005, qPrintable(u8("darkened %1 of the screen").arg(mostDimmed)));
         QVERIFY(program.process.state() == QProcess::Running);
     }
 };

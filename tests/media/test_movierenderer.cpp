@@ -90,13 +90,60 @@ QImage redScreen(QSize size)
     return image;
 }
 
-// The layer drawn over the picture, as the screen shows it.
+// The layer laid over an opaque picture as a compositor lays the overlay's window over the
+// screen: each channel is the layer's plus the picture's times one minus the layer's alpha,
+// saturating.
 QImage over(const QImage& picture, const QImage& layer)
 {
     QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        const auto* from = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            const int keep = 255 - qAlpha(from[x]);
+            const auto channel = [&](int light, int beneath) {
+                return std::min(255, light + (beneath * keep + 127) / 255);
+            };
+            to[x] =
+                qRgb(channel(qRed(from[x]), qRed(to[x])), channel(qGreen(from[x]), qGreen(to[x])),
+                     channel(qBlue(from[x]), qBlue(to[x])));
+        }
+    }
+    return shown;
+}
+
+// The layer added to the picture as the overlay paints it over its copy of the screen when
+// no compositor runs.
+QImage added(const QImage& picture, const QImage& layer)
+{
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.drawImage(0, 0, layer);
     return shown;
+}
+
+// Pixels of after darker than before in some channel by more than a rounding step, and
+// pixels brighter in some channel.
+struct Darkened
+{
+    qint64 darker = 0;
+    qint64 brighter = 0;
+};
+Darkened darkened(const QImage& before, const QImage& after)
+{
+    Darkened d;
+    for (int y = 0; y < before.height(); ++y) {
+        const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* a = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < before.width(); ++x) {
+            d.darker += qRed(a[x]) < qRed(b[x]) - 1 || qGreen(a[x]) < qGreen(b[x]) - 1 ||
+                        qBlue(a[x]) < qBlue(b[x]) - 1;
+            d.brighter +=
+                qRed(a[x]) > qRed(b[x]) || qGreen(a[x]) > qGreen(b[x]) || qBlue(a[x]) > qBlue(b[x]);
+        }
+    }
+    return d;
 }
 
 // Share of pixels whose colour distance, root mean square over the channels, exceeds 12 %
@@ -225,11 +272,11 @@ private slots:
         QVERIFY(busiest > size.width() * size.height() / 20);
     }
 
-    // The fireworks fill the screen as the room sees them. Drawn over the red screen at
+    // The fireworks fill the screen as the room sees them. Laid over the red screen at
     // 1920 x 1080, the share of the screen that visibly changes (by more than 12 % of full
-    // scale, as an image comparison with that fuzz counts it) peaks at 10 % or more and is
-    // 3 % or more on average over the four seconds. Over a festive red and gold picture,
-    // where gold light meets gold, they still change a twentieth of it at their peak.
+    // scale, as an image comparison with that fuzz counts it) peaks at 6 % or more and is
+    // 4 % or more on average over the four seconds, by light alone (red light on the red
+    // screen adds nothing); over a festive red and gold picture as much.
     void fillsTheScreen_data()
     {
         QTest::addColumn<int>("number");
@@ -265,8 +312,49 @@ private slots:
         }
         const double mean = sum / samples;
         qInfo("movie %d: peak %.1f %%, mean %.1f %%", number, peak * 100, mean * 100);
-        QVERIFY2(peak >= (picture ? 0.05 : 0.10), qPrintable(QString::number(peak)));
-        QVERIFY2(mean >= 0.03, qPrintable(QString::number(mean)));
+        QVERIFY2(peak >= 0.06, qPrintable(QString::number(peak)));
+        QVERIFY2(mean >= 0.04, qPrintable(QString::number(mean)));
+    }
+
+    // Light only adds: over plain red, white (a title's letters) and a festive picture, with a
+    // compositor's blend and with the overlay's own, no pixel of any frame ends darker in any
+    // channel than the screen beneath it; a star leaves no dark halo.
+    void lightNeverDarkens_data()
+    {
+        eachMovie_data();
+    }
+    void lightNeverDarkens()
+    {
+        QFETCH(int, number);
+        const pd::MovieRenderer renderer = rendererOf(number);
+        const QSize size(480, 270);
+        QImage white(size, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        QImage dim(size, QImage::Format_ARGB32_Premultiplied);
+        dim.fill(QColor(140, 150, 160));
+        const QList<QImage> screens = {
+            redScreen(size), white, dim,
+            pd::festiveBackground(size, 3).convertToFormat(QImage::Format_ARGB32_Premultiplied)};
+        QImage layer(size, QImage::Format_ARGB32_Premultiplied);
+        qint64 brighter = 0;
+        for (int frame = 0; frame < renderer.movie().frameCount; frame += 6) {
+            renderer.renderInto(layer, frame, true);
+            for (int s = 0; s < screens.size(); ++s) {
+                for (bool compositor : {true, false}) {
+                    const QImage shown =
+                        compositor ? over(screens[s], layer) : added(screens[s], layer);
+                    const Darkened d = darkened(screens[s], shown);
+                    QVERIFY2(d.darker == 0, qPrintable(QStringLiteral("frame %1, screen %2%3: %4 "
+                                                                      "pixels darker")
+                                                           .arg(frame)
+                                                           .arg(s)
+                                                           .arg(compositor ? " composited" : "")
+                                                           .arg(d.darker)));
+                    brighter += d.brighter;
+                }
+            }
+        }
+        QVERIFY(brighter > 0);
     }
 
     // Seven shows, not one show seven times: at any moment two movies differ over a good
