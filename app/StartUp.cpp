@@ -94,6 +94,7 @@ void StartUp::startUp()
     chooseDisplayMode();
     sizeTitles();
     showCompanyTitle();
+    m_screen.showPeopleHint(m_session.nobodyTakesPart());
 }
 
 void StartUp::readSettings()

@@ -44,6 +44,10 @@ struct Session
     DrawRound round{state, store, poolText, results, drawRandom};
     // Where each tier's prize picture is, also in an event folder copied from elsewhere.
     PrizePictureFinder prizePictures;
+
+    // Nobody takes part yet: neither a photo nor an imported roster gave a name, and nobody
+    // has won (a pool emptied by the draw is not this).
+    bool nobodyTakesPart() const { return poolText.isEmpty() && state.takenOut.isEmpty(); }
 };
 
 } // namespace pd

@@ -385,6 +385,57 @@ QRect MainScreen::batchArea() const
     return QRect(margin, frame.top(), width() - 2 * margin, frame.height()).intersected(rect());
 }
 
+void MainScreen::showPeopleHint(bool shown)
+{
+    if (!shown) {
+        if (m_peopleHint)
+            m_peopleHint->hide();
+        return;
+    }
+    if (!m_peopleHint) {
+        m_peopleHint = new QLabel(this);
+        m_peopleHint->setObjectName(QStringLiteral("peopleHint"));
+        m_peopleHint->setWordWrap(true);
+        m_peopleHint->setAlignment(Qt::AlignCenter);
+        m_peopleHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_peopleHint->setText(
+            QStringLiteral("还没有参加抽奖的人。\n\n"
+                           "把每人一张照片放进本程序旁边的 photo 文件夹，\n"
+                           "文件名就是姓名（如 张三.jpg），然后重新打开本程序；\n"
+                           "或者在屏幕上点右键，选择“导入名单…”，从 Excel 名单导入。"));
+    }
+    m_peopleHint->show();
+    placePeopleHint();
+}
+
+void MainScreen::placePeopleHint()
+{
+    if (!isPeopleHintShown())
+        return;
+    // In the band the photo frame uses, as wide as reads at a glance; its size follows the
+    // window's.
+    const QWidget* subtitle = 透明标签_副标题;
+    const int top = subtitle->y() + subtitle->height() + height() / 30;
+    const int bottom = std::max(top + 1, 超级按钮->y() - height() / 30);
+    const int width = std::min(this->width() * 2 / 3, this->width() - 40);
+    QFont font = m_peopleHint->font();
+    font.setPixelSize(std::max(14, height() / 32));
+    m_peopleHint->setFont(font);
+    m_peopleHint->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 110); "
+                       "border-radius: %1px; padding: %1px; }")
+            .arg(std::max(8, height() / 60)));
+    const int hintHeight = std::min(bottom - top, m_peopleHint->heightForWidth(width));
+    m_peopleHint->setGeometry((this->width() - width) / 2, top + (bottom - top - hintHeight) / 2,
+                              width, hintHeight);
+    m_peopleHint->raise();
+}
+
+bool MainScreen::isPeopleHintShown() const
+{
+    return m_peopleHint && !m_peopleHint->isHidden();
+}
+
 QString MainScreen::chooserText() const
 {
     return singleLine(组合框1->currentText());
@@ -417,7 +468,9 @@ void MainScreen::paintEvent(QPaintEvent*)
 
 void MainScreen::resizeEvent(QResizeEvent*)
 {
-    // Elements keep their places when the window is resized; only the background follows.
+    // Elements keep their places when the window is resized; only the background (and the
+    // note on how to add people) follows.
+    placePeopleHint();
     update();
 }
 

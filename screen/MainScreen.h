@@ -77,6 +77,12 @@ public:
     // (a hundred names need the room's width, not the frame's).
     QRect batchArea() const;
 
+    // A note in the photo frame's band, between the subtitle and the Start/Stop button, while
+    // nobody takes part: how to add people (photos in the photo folder, or 导入名单…).
+    void showPeopleHint(bool shown);
+    bool isPeopleHintShown() const;
+    void placePeopleHint();
+
     // The tier chooser's text, and filling it without raising its change events.
     QString chooserText() const;
     void setChooserItems(const QStringList& names);
@@ -130,6 +136,7 @@ private:
     QList<QWidget*> m_draggable;
     QList<QWidget*> m_controlsUnderLines;
     QPointer<QWidget> m_pressedControl;
+    QLabel* m_peopleHint = nullptr;
 };
 
 } // namespace pd

@@ -8,6 +8,7 @@
 #include "draw/Session.h"
 #include "draw/WinnerSelection.h"
 #include "media/NameCard.h"
+#include "screen/MainScreen.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -332,6 +333,8 @@ void RosterImport::rebuildPool()
     s.previews.prepare(s.photos, s.poolText);
     // Whoever this run took out of the pool stays out, as after a Save.
     keepTakenOutOfPool(s.state, s.poolText, s.store);
+    if (m_window)
+        m_window->showPeopleHint(s.nobodyTakesPart());
 }
 
 } // namespace pd

@@ -16,11 +16,12 @@ namespace pd {
 struct NameCardPlan;
 struct Problem;
 struct Session;
+class MainScreen;
 
 class RosterImport final
 {
 public:
-    RosterImport(Session& session, QWidget* window) : m_session(session), m_window(window) {}
+    RosterImport(Session& session, MainScreen* window) : m_session(session), m_window(window) {}
 
     // Asks for the roster with the open-file dialog, then imports it.
     void chooseAndImport();
@@ -50,7 +51,7 @@ private:
     void recordDetails(const NameCardPlan& plan);
 
     Session& m_session;
-    QWidget* m_window = nullptr;
+    MainScreen* m_window = nullptr;
     // An import is under way (a second one, dropped meanwhile, waits for none).
     bool m_busy = false;
 };

@@ -5,6 +5,7 @@
 // "撤销上次导入" through the menu, and a roster dropped on the window.
 #include "screen/RosterImport.h"
 
+#include "app/StartUp.h"
 #include "data/FileIo.h"
 #include "data/Roster.h"
 #include "data/Text.h"
@@ -369,6 +370,39 @@ private slots:
         chooseMenuItem(shell, u"撤销上次导入"_s);
         QCOMPARE(event.dialogs.messages.last().text, u"没有可以撤销的导入。"_s);
         QCOMPARE(photoFiles(event).size(), 5);
+    }
+
+    // With nobody in the photo folder the screen says how to add people, in the band the
+    // photo frame uses; an import takes the note away, and undoing the only import brings it
+    // back. Once someone has won, an emptied pool is not "nobody".
+    void noteOnHowToAddPeople()
+    {
+        TestEvent event;
+        event.writeSettings({{u"zbt"_s, {{u"特等奖"_s, u"一等奖"_s}, {u"特等奖人数"_s, u"1"_s}}}});
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& screen = shell.screen();
+        QVERIFY(screen.isPeopleHintShown());
+        const auto* note = screen.findChild<QLabel*>(u"peopleHint"_s);
+        QVERIFY(note);
+        QVERIFY(note->text().contains(u"photo 文件夹"_s) && note->text().contains(u"导入名单…"_s));
+        QVERIFY(note->y() >= screen.透明标签_副标题->geometry().bottom());
+        QVERIFY(note->geometry().bottom() < screen.超级按钮->y());
+
+        importLines(event, u"孙三\n"_s);
+        QVERIFY(!screen.isPeopleHintShown());
+        chooseMenuItem(shell, u"撤销上次导入"_s);
+        QVERIFY(screen.isPeopleHintShown());
+
+        importLines(event, u"孙三\n"_s);
+        screen.组合框1->setCurrentIndex(0);
+        shell.tierChooser().chooseTier(true);
+        shell.drawCycle().startStop();
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(shell.drawCycle().phase() == DrawCycle::Phase::Idle);
+        QVERIFY(shell.session().poolText.isEmpty());
+        shell.startUp().startUp();
+        QVERIFY(!screen.isPeopleHintShown());
     }
 
     // A roster dropped on the main window is imported once the drop is over.
