@@ -1,10 +1,12 @@
 # The portable event package: `cmake --build <build> --target package` makes
 # prizedraw-<version>-linux-x86_64.tar.gz, or prizedraw-<version>-windows-x64.zip in the
 # Windows build. Its one folder is an event folder as it stands: the program, an empty photo
-# folder and the operator guide; on Linux a launcher and the icon, on Windows every DLL the
+# folder, a background picture and the operator guide; on Linux a launcher and the icon, on Windows every DLL the
 # program needs (no installer, no registry: the folder runs wherever it is unpacked).
 install(TARGETS prizedraw RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION photo)
+# A festive background, so that the first start looks like an event and not a bare screen.
+install(FILES ${CMAKE_SOURCE_DIR}/app/resources/底图.jpg DESTINATION .)
 install(FILES
   ${CMAKE_SOURCE_DIR}/docs/操作指南.md
   ${CMAKE_SOURCE_DIR}/docs/operator-guide.md

@@ -92,8 +92,9 @@ private slots:
         QVERIFY(QFileInfo(event.filePath(u8("prizedraw"))).isExecutable());
         QVERIFY(QFileInfo(event.filePath(u8("photo"))).isDir());
         QVERIFY(QDir(event.filePath(u8("photo"))).isEmpty());
-        for (const char* file : {"guide/操作指南.md", "guide/operator-guide.md",
-                                 "prizedraw.desktop", "prizedraw.png", "add-to-menu.sh"})
+        for (const char* file :
+             {"guide/操作指南.md", "guide/operator-guide.md", "prizedraw.desktop", "prizedraw.png",
+              "add-to-menu.sh", "底图.jpg"})
             QVERIFY2(QFileInfo(event.filePath(u8(file))).size() > 0, file);
         // The pictures the guides show are there, and only those.
         QSet<QString> shown;
