@@ -171,7 +171,13 @@ void StartUp::layOutForTheScreen()
                         s.透明标签_副标题->y() + s.透明标签_副标题->height() + 10);
     s.图片框_照片->move(truncateToInt(sw / 2.0 - s.图片框_照片->width() / 2.0), s.图片框_照片->y());
     s.透明标签_恭喜->move(s.透明标签_恭喜->x(), s.图片框_照片->y() + s.图片框_照片->height() + 10);
-    s.图片框_奖品->move(s.图片框_照片->x() + s.图片框_照片->width() + 10, s.图片框_奖品->y());
+    // The prize picture beside the photo frame, level with its middle, and the tier's name
+    // right above it: never across the winner's photo (a stored place, applied later, wins).
+    s.图片框_奖品->move(s.图片框_照片->x() + s.图片框_照片->width() + 10,
+                        s.图片框_照片->y() +
+                            (s.图片框_照片->height() - s.图片框_奖品->height()) / 2);
+    s.透明标签_奖品名称->move(s.图片框_奖品->x(),
+                              s.图片框_奖品->y() - s.透明标签_奖品名称->height());
 }
 
 void StartUp::showTitles()

@@ -116,6 +116,12 @@ private slots:
         QCOMPARE(s.图片框_照片->y(), 178);
         QCOMPARE(s.透明标签_恭喜->y(), s.图片框_照片->y() + 400 + 10);
         QCOMPARE(s.图片框_奖品->x(), photoLeft + s.图片框_照片->width() + 10);
+        // Level with the photo frame's middle, the tier's name right above it and clear of the
+        // winner's photo.
+        QCOMPARE(s.图片框_奖品->geometry().center().y(), s.图片框_照片->geometry().center().y());
+        QCOMPARE(s.透明标签_奖品名称->geometry().bottom() + 1, s.图片框_奖品->y());
+        QCOMPARE(s.透明标签_奖品名称->x(), s.图片框_奖品->x());
+        QVERIFY(!s.透明标签_奖品名称->geometry().intersects(s.图片框_照片->geometry()));
         QCOMPARE(s.透明标签_中奖人->geometry(), QRect(0, 344, screen.width(), 80));
         for (QLabel* label :
              std::initializer_list<QLabel*>{s.透明标签_主标题, s.透明标签_副标题, s.透明标签_恭喜})
