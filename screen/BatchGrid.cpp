@@ -17,6 +17,11 @@ constexpr double kNameShareOfLargeTile = 0.22;
 constexpr double kNameReadAcrossAHall = 30;
 constexpr double kNameCharacters = 3.6;
 constexpr int kLargestName = 72;
+// The name's band is this many times its pixel size (the tile draws it so).
+constexpr double kNameBandShare = 1.25;
+// A grid whose names reach this share of the largest any grid gives may be taken for larger
+// pictures.
+constexpr double kNameShareKept = 0.85;
 // Space between tiles, as a share of the smaller side of a tile.
 constexpr double kGapShare = 0.05;
 
@@ -79,26 +84,43 @@ QList<QRect> batchTileLayout(QSize area, int count, int* namePx)
     QList<QRect> tiles;
     if (count <= 0 || area.width() <= 0 || area.height() <= 0)
         return tiles;
-    int bestColumns = 1;
-    double bestName = -1;
-    int bestEmpty = 0;
+    struct Grid
+    {
+        int columns = 1;
+        double name = 0;    // the names' pixel size
+        double picture = 0; // the side of the largest square the picture leaves
+        int empty = 0;
+    };
+    std::vector<Grid> grids;
     for (int columns = 1; columns <= count; ++columns) {
         const int rows = (count + columns - 1) / columns;
         const double width = double(area.width()) / columns;
         const double height = double(area.height()) / rows;
-        const double name = std::min(
-            {height * kNameShareOfHeight,
-             std::max(height * kNameShareOfLargeTile, kNameReadAcrossAHall),
-             (width - gapOf(int(width), int(height))) / kNameCharacters, double(kLargestName)});
-        const int empty = columns * rows - count;
-        // The largest names; of equal ones the grid with the fewest empty places.
-        if (std::floor(name) > std::floor(bestName) ||
-            (std::floor(name) == std::floor(bestName) && empty < bestEmpty)) {
-            bestColumns = columns;
-            bestName = name;
-            bestEmpty = empty;
-        }
+        const int gap = gapOf(int(width), int(height));
+        const double name =
+            std::floor(std::min({height * kNameShareOfHeight,
+                                 std::max(height * kNameShareOfLargeTile, kNameReadAcrossAHall),
+                                 (width - gap) / kNameCharacters, double(kLargestName)}));
+        const double picture =
+            std::min(width - gap, height - gap - std::ceil(name * kNameBandShare));
+        grids.push_back({columns, name, picture, columns * rows - count});
     }
+    // Names nearly as large as any grid gives them, and of those the grid with the largest
+    // pictures (faces the room recognises), then the fewest empty places: the grid with the
+    // very largest names often leaves the pictures thumbnails.
+    double largestName = 0;
+    for (const Grid& g : grids)
+        largestName = std::max(largestName, g.name);
+    const Grid* best = nullptr;
+    for (const Grid& g : grids) {
+        if (g.name < std::floor(largestName * kNameShareKept))
+            continue;
+        if (!best || g.picture > best->picture ||
+            (g.picture == best->picture && g.empty < best->empty))
+            best = &g;
+    }
+    const int bestColumns = best->columns;
+    const double bestName = best->name;
     const int columns = bestColumns;
     const int rows = (count + columns - 1) / columns;
     const int width = area.width() / columns;
@@ -142,7 +164,7 @@ void BatchGrid::layOut()
 
 QRect BatchGrid::nameRect(const QRect& tile) const
 {
-    const int band = int(std::ceil(m_namePx * 1.25));
+    const int band = int(std::ceil(m_namePx * kNameBandShare));
     return QRect(tile.left(), tile.bottom() + 1 - band, tile.width(), band);
 }
 

@@ -378,11 +378,36 @@ void MainScreen::setBackgroundPicture(const QImage& picture)
     update();
 }
 
+bool MainScreen::announcementFollowsBatch() const
+{
+    return !keys::isStored(m_settings, keys::placeKeys(透明标签_恭喜->objectName()).test);
+}
+
 QRect MainScreen::batchArea() const
 {
     const QRect frame = 图片框_照片->geometry();
     const int margin = width() / 25;
-    return QRect(margin, frame.top(), width() - 2 * margin, frame.height()).intersected(rect());
+    int bottom = frame.bottom();
+    if (announcementFollowsBatch()) {
+        // The band down to the announcement's line right above the Start/Stop button: a
+        // batch of fifty needs faces larger than the photo frame's band leaves them, and
+        // where the frame reaches the button, the line stays clear of it.
+        const int gap = std::max(4, height() / 100);
+        const int aboveButton = 超级按钮->y() - 2 * gap - 透明标签_恭喜->height();
+        if (aboveButton > frame.top() + frame.height() / 2)
+            bottom = aboveButton;
+    }
+    return QRect(margin, frame.top(), width() - 2 * margin, bottom - frame.top() + 1)
+        .intersected(rect());
+}
+
+void MainScreen::placeAnnouncement(bool underBatch)
+{
+    if (!announcementFollowsBatch())
+        return;
+    const int top = underBatch ? batchArea().bottom() + 1 + std::max(4, height() / 100)
+                               : 图片框_照片->geometry().bottom() + 1 + 10;
+    透明标签_恭喜->move(透明标签_恭喜->x(), top);
 }
 
 void MainScreen::showPeopleHint(bool shown)

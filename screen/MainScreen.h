@@ -73,15 +73,19 @@ public:
     bool hasBackgroundPicture() const { return !m_background.isNull(); }
     const QImage& backgroundPicture() const { return m_background; }
 
-    // Where a batch's grid stands: the band of the photo frame, as wide as the window allows
-    // (a hundred names need the room's width, not the frame's).
+    // Where a batch's grid stands: from the photo frame's top, as wide as the window allows
+    // (a hundred names need the room's width, not the frame's), down to the announcement
+    // right above the Start/Stop button; down to the frame's foot when the operator placed
+    // the announcement.
     QRect batchArea() const;
+    // The announcement under the batch's grid, or back under the photo frame; a place the
+    // operator stored stays.
+    void placeAnnouncement(bool underBatch);
 
     // A note in the photo frame's band, between the subtitle and the Start/Stop button, while
     // nobody takes part: how to add people (photos in the photo folder, or 导入名单…).
     void showPeopleHint(bool shown);
     bool isPeopleHintShown() const;
-    void placePeopleHint();
 
     // The tier chooser's text, and filling it without raising its change events.
     QString chooserText() const;
@@ -137,6 +141,9 @@ private:
     QList<QWidget*> m_controlsUnderLines;
     QPointer<QWidget> m_pressedControl;
     QLabel* m_peopleHint = nullptr;
+    void placePeopleHint();
+    // The announcement's place is the layout's, not one the operator stored.
+    bool announcementFollowsBatch() const;
 };
 
 } // namespace pd

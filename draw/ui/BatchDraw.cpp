@@ -38,6 +38,7 @@ void BatchDraw::start(const QList<int>& tiles, bool redraw)
     if (!m_redrawing) {
         grid->setGeometry(s.batchArea());
         grid->setTileCount(int(tiles.size()));
+        s.placeAnnouncement(true);
     }
     grid->setSettled(false);
     grid->setNameFace(s.透明标签_恭喜->font().family(),
@@ -157,6 +158,7 @@ void BatchDraw::leave()
         return;
     s.批量网格->hide();
     s.批量网格->setTileCount(0);
+    s.placeAnnouncement(false);
     showPrizeFrameIfPicture(s);
 }
 

@@ -228,6 +228,81 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
+    // A press of fifty in an event as the design sets it up (a 500 x 400 photo frame, nothing
+    // placed by hand): the grid takes the band from the photo frame's top down to the
+    // announcement right above the Start/Stop button, so that faces are recognisable (at
+    // least 96 pixels tall on a full-HD projector); after the batch, a tier drawn one at a
+    // time has its announcement under the photo frame again.
+    void designEventBatchOfFifty_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("minimumPicture");
+        QTest::addColumn<bool>("belowTheFrame");
+        // On a laptop's screen the frame reaches the button: the grid ends a little above it.
+        QTest::newRow("projector 1920x1080") << QSize(1920, 1080) << 96 << true;
+        QTest::newRow("1920x1080 at 150 %") << QSize(1280, 720) << 48 << true;
+        QTest::newRow("laptop 1366x768") << QSize(1366, 768) << 56 << false;
+    }
+    void designEventBatchOfFifty()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, minimumPicture);
+        QFETCH(bool, belowTheFrame);
+        TestEvent event;
+        event.writeSettings({{u8("zbt"),
+                              {{u8("特等奖"), u8("纪念奖")},
+                               {u8("特等奖人数"), u8("100")},
+                               {u8("特等奖每次人数"), u8("50")},
+                               {u8("一等奖"), u8("一等奖")},
+                               {u8("一等奖人数"), u8("1")}}}});
+        QStringList guests;
+        for (int i = 1; i <= 60; ++i)
+            guests.append(u8("张伟(%1部)").arg(i, 2, 10, QChar(u'0')));
+        event.addPhotos(guests);
+        event.desktop.screen = screen;
+        event.desktop.waitOverrideMs = 0;
+        Shell& shell = event.shell();
+        shell.start();
+        MainScreen& s = shell.screen();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        const int frameFoot = s.图片框_照片->geometry().bottom();
+        const int announcementUnderFrame = s.透明标签_恭喜->y();
+        s.组合框1->setFocus();
+        QTest::keyClick(s.组合框1, Qt::Key_Down);
+        QCOMPARE(s.chooserText(), u8("纪念奖"));
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(s.超级按钮->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("PRIZEDRAW_LAYOUT_SHOT"))
+            s.grab().save(qEnvironmentVariable("PRIZEDRAW_LAYOUT_SHOT"));
+
+        const BatchGrid* grid = s.批量网格;
+        QCOMPARE(grid->tileCount(), 50);
+        qInfo("pictures %d x %d, names %d px", grid->pictureSize().width(),
+              grid->pictureSize().height(), grid->namePixelSize());
+        QVERIFY2(grid->pictureSize().height() >= minimumPicture,
+                 qPrintable(u8("pictures %1 px tall").arg(grid->pictureSize().height())));
+        QCOMPARE(grid->geometry().bottom() > frameFoot, belowTheFrame);
+        const QRect announcement = inkOf(s.透明标签_恭喜);
+        QVERIFY(!grid->geometry().intersects(announcement));
+        QVERIFY(!announcement.intersects(s.超级按钮->geometry()));
+        QVERIFY(!grid->geometry().intersects(s.超级按钮->geometry()));
+        QVERIFY(!grid->geometry().intersects(inkOf(s.透明标签_副标题)));
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(grid->geometry()));
+
+        // A tier drawn one at a time: the announcement stands under the photo frame again.
+        s.组合框1->setFocus();
+        QTest::keyClick(s.组合框1, Qt::Key_Down);
+        QCOMPARE(s.chooserText(), u8("一等奖"));
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        QTRY_VERIFY(s.超级按钮->isEnabled());
+        QVERIFY(!grid->isVisible());
+        QCOMPARE(s.透明标签_恭喜->y(), announcementUnderFrame);
+    }
+
     // An event as the design sets it up (a 500 x 400 photo frame, nothing placed by hand) on
     // the screens Windows' scaling makes of common laptops: 1920 x 1080 at 125, 150 and 175 %
     // and 1366 x 768 at 125 % are 1536 x 864, 1280 x 720, 1097 x 617 and 1093 x 614 points.
