@@ -35,6 +35,8 @@ if(WIN32)
     ${PRIZEDRAW_DEPS_PREFIX}/bin/SDL2.dll ${PRIZEDRAW_DEPS_PREFIX}/bin/SDL2_mixer.dll
     ${PRIZEDRAW_DEPS_PREFIX}/bin/libzip.dll ${PRIZEDRAW_DEPS_PREFIX}/bin/libxlsxwriter.dll
     ${PRIZEDRAW_DEPS_PREFIX}/bin/zlib1.dll
+    # The draw's hashes and its QR codes (OpenSSL's libssl is built beside libcrypto, unused).
+    ${PRIZEDRAW_DEPS_PREFIX}/bin/libcrypto-3-x64.dll ${PRIZEDRAW_DEPS_PREFIX}/bin/libqrencode.dll
     DESTINATION .)
   install(FILES ${qt_plugins}/platforms/qwindows.dll DESTINATION platforms)
   install(FILES ${qt_plugins}/styles/qwindowsvistastyle.dll DESTINATION styles)

@@ -1,8 +1,8 @@
 # Debian 12 packages the project needs, and an installer that only installs what is missing.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libsdl2-mixer-dev libgl-dev
-                libxcb1-dev libzip-dev libxlsxwriter-dev)
+                libxcb1-dev libzip-dev libxlsxwriter-dev libssl-dev libqrencode-dev)
 RUN_PACKAGES=(libqt6widgets6 libqt6gui6 qt6-qpa-plugins qt6-wayland libsdl2-mixer-2.0-0
-              libzip4 libxlsxwriter4
+              libzip4 libxlsxwriter4 libssl3 libqrencode4
               fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai xdg-utils)
 TEST_PACKAGES=(clang-format xvfb openbox xdotool xclip x11-utils xcompmgr imagemagick weston qt6-wayland unzip
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
