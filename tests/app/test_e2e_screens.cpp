@@ -284,6 +284,8 @@ private slots:
 
         EventFolder event;
         QVERIFY(event.isValid());
+        // Someone takes part, so that no note on how to add people covers the red screen.
+        event.addPhoto(u8("张三"), 1, QSize(300, 380));
         event.writeSettings({{u8("界面大小"), u8("全屏")}, {u8("显示屏"), u8("screen1|1366x768")}});
         QProcessEnvironment env;
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
