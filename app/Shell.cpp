@@ -9,6 +9,7 @@
 #include "draw/ui/Abandon.h"
 #include "draw/ui/DesignatedReport.h"
 #include "draw/ui/DrawCycle.h"
+#include "draw/ui/FairnessView.h"
 #include "draw/ui/ResultsNotices.h"
 #include "draw/ui/ResumeQuestion.h"
 #include "draw/ui/TierChooser.h"
@@ -57,8 +58,12 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     QObject::connect(screen, &MainScreen::deactivated, m_enterKey.get(),
                      &EnterKey::releaseEnterHotKey);
     RunLock* lock = m_runLock.get();
-    screen->canClose = [&dialogs, &desktop, lock] {
-        return confirmExit(dialogs, desktop, [lock] { lock->endCleanly(); });
+    // A clean exit reveals the round's seed in the audit file: the draw is over.
+    screen->canClose = [&dialogs, &desktop, lock, session] {
+        return confirmExit(dialogs, desktop, [lock, session] {
+            session->audit.reveal();
+            lock->endCleanly();
+        });
     };
 
     m_settingsPanel = new SettingsPanel(session->store, session->settings, dialogs, screen);
@@ -66,13 +71,18 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
     // The operator editing the panel presses Enter to finish a field, not to draw.
     SettingsPanel* panel = m_settingsPanel;
     // The winners view turns its pages with the remote's Page Down and Page Up and closes on
-    // Enter.
+    // Enter. The room's number is typed in the fairness window, where Enter is the window's.
     m_enterKey->setOwnKeys([panel, winners](QWidget* target) {
         return (panel->isVisible() && panel->isAncestorOf(target)) ||
-               (winners->isOpen() && (target == winners || winners->isAncestorOf(target)));
+               (winners->isOpen() && (target == winners || winners->isAncestorOf(target))) ||
+               target->window()->objectName() == u"fairness";
     });
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), screen);
     QObject::connect(f3, &QShortcut::activated, screen, [this] { showWinners(); });
+    // F9 shows the draw's commitment, as the menu's 公平性验证 does.
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), screen);
+    QObject::connect(f9, &QShortcut::activated, screen,
+                     [screen, session] { showCommitment(screen, *session); });
     m_settingsPanel->refreshTierChooser = [screen, session] {
         StartUp::refreshTierChooser(*screen, *session);
     };
@@ -159,6 +169,8 @@ MenuCommands Shell::menuCommands()
     c.showWinners = [this] { showWinners(); };
     c.undoImport = [this] { undoImport(); };
     c.viewResults = [notices = m_resultsNotices.get()] { notices->viewResults(); };
+    c.showCommitment = [screen, session] { showCommitment(screen, *session); };
+    c.revealSeed = [screen, session] { revealSeed(screen, *session); };
     c.changeBackground = [=, &dialogs] { changeBackgroundPicture(*screen, dialogs, runDir); };
     c.removeBackground = [=] { removeBackgroundPicture(*screen, runDir); };
     c.changeMusic = [=, &dialogs] { changeBackgroundMusic(dialogs, runDir); };
@@ -174,8 +186,11 @@ MenuCommands Shell::menuCommands()
     c.abandonWinner = [this, screen, session] { abandonWinner(*screen, *session, *m_drawCycle); };
     // The answer does not matter here: OK ends the process, Cancel leaves everything as it was.
     RunLock* lock = m_runLock.get();
-    c.exit = [&dialogs, &desktop, lock] {
-        confirmExit(dialogs, desktop, [lock] { lock->endCleanly(); });
+    c.exit = [&dialogs, &desktop, lock, session] {
+        confirmExit(dialogs, desktop, [lock, session] {
+            session->audit.reveal();
+            lock->endCleanly();
+        });
     };
     return c;
 }
@@ -232,9 +247,16 @@ void Shell::start()
     session.results.setBeforeWrite([lock] { lock->keep(); });
     // Once per program run, after the company title's box, and only after a run that did not
     // end through the exit confirmation; a Save's start-up never asks.
-    if (m_runLock->lastRunCrashed())
-        offerToResume(session.results, session.state, session.store, session.poolText,
-                      session.dialogs);
+    session.audit.load();
+    const bool resumed =
+        m_runLock->lastRunCrashed() && offerToResume(session.results, session.state, session.store,
+                                                     session.poolText, session.dialogs);
+    // A resumed run goes on with its round's seed and pick count; a fresh run first reveals a
+    // round that a crash left open, and commits to a new seed before its first winner.
+    if (resumed)
+        session.audit.recordResume();
+    else
+        session.audit.reveal();
     tellDesignatedConflicts(session);
     // The line beside the chooser says, until the first roll, that the run before's results
     // will be kept under their own name at this run's first winner: the morning after,

@@ -1,4 +1,6 @@
 #include "app/Shell.h"
+#include "app/VerifyCommand.h"
+#include "data/FileIo.h"
 #include "media/ui/FireworksOverlay.h"
 #include "platform/Random.h"
 #include "platform/qt/QtPlatform.h"
@@ -6,10 +8,57 @@
 #include "screen/MainScreen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QMessageBox>
+#include <QTextStream>
+
+namespace {
+
+// "--verify FOLDER": the draw's replay, without the show.
+int verify(int argc, char* argv[])
+{
+#ifdef Q_OS_WIN
+    // A Windows program without a console: the report goes beside the audit file, the verdict
+    // into a box.
+    QApplication app(argc, argv);
+    pd::installChineseTranslations();
+    const QString folder = pd::verifyFolderOf(QCoreApplication::arguments()).value_or(QString());
+    const pd::VerifyOutcome outcome = pd::verifyEventFolder(folder);
+    const QString report = folder + u'/' + QString::fromUtf16(pd::kVerifyReportName);
+    const bool written =
+        pd::writeWholeFile(report, (outcome.lines.join(u"\r\n") + u"\r\n").toUtf8());
+    const QString verdict =
+        (outcome.ok ? QStringLiteral("验证通过：") : QStringLiteral("验证没有通过：")) +
+        outcome.lines.value(outcome.lines.size() - 1) +
+        (written ? QStringLiteral("\r\n报告：%1").arg(QDir::toNativeSeparators(report))
+                 : QString());
+    if (outcome.ok)
+        QMessageBox::information(nullptr, QStringLiteral("抽奖验证"), verdict);
+    else
+        QMessageBox::warning(nullptr, QStringLiteral("抽奖验证"), verdict);
+    return outcome.ok ? 0 : 1;
+#else
+    QCoreApplication app(argc, argv);
+    const QString folder = pd::verifyFolderOf(QCoreApplication::arguments()).value_or(QString());
+    const pd::VerifyOutcome outcome = pd::verifyEventFolder(folder);
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    for (const QString& line : outcome.lines)
+        out << line << '\n';
+    return outcome.ok ? 0 : 1;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--verify") == 0)
+            return verify(argc, argv);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("prizedraw"));
     // Under Wayland a window carries no icon of its own: the compositor finds it through the

@@ -1,6 +1,7 @@
 #include "draw/DrawRound.h"
 
 #include "data/Text.h"
+#include "draw/DrawAudit.h"
 #include "draw/TierStore.h"
 #include "draw/WinnerSelection.h"
 #include "platform/Random.h"
@@ -85,6 +86,8 @@ DrawRound::Refusal DrawRound::start(const QString& tierText)
         return Refusal::None;
     planPress(tierText);
     preparePool(m_state, m_poolText, m_tiers);
+    if (m_audit)
+        putInCanonicalOrder(m_state.pool);
     m_ticks = 0;
     // Every entry was a designated winner: there is nobody to roll.
     if (m_state.pool.isEmpty())
@@ -148,11 +151,15 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
             designatedNames.append(person);
     }
 
+    // An audited press picks from the seed; when the audit file cannot take the commitment
+    // (no entropy, a folder that refuses files) the draw goes on with the plain generator.
+    const bool audited = m_audit && m_audit->beginPress(state.pool, m_random);
     QStringList picks;
     if (!m_press.grid) {
         // The one-winner roll stops on the person the frame shows; a Stop before the first
-        // tick picks once now, so the winner is always a member of this roll's pool.
-        if (m_ticks == 0)
+        // tick picks once now, so the winner is always a member of this roll's pool. An
+        // audited Stop picks from the seed: the flicker was only a show.
+        if (m_ticks == 0 || audited)
             state.pickIndex = pickRandomIndex(state, m_random);
         if (state.pickIndex >= 1 && state.pickIndex <= state.pool.size())
             picks.append(state.pool.at(state.pickIndex - 1));
@@ -177,6 +184,13 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
         decision.winners.append(drawn);
         announcedNames.append(drawn.announced);
         lines.append({drawn.announced, tierText});
+    }
+
+    if (audited) {
+        QList<DrawAudit::PressWinner> drawn;
+        for (const Drawn& d : std::as_const(decision.winners))
+            drawn.append({d.pick, d.announced, d.ordinal, d.designated});
+        m_audit->endPress(tierText, m_press.grid, int(places), designatedNames, drawn, m_random);
     }
 
     QStringList recorded;
@@ -239,6 +253,8 @@ std::optional<DrawState::Winner> DrawRound::abandon(int index, const QString& ch
             state.completedCount[i] -= 1;
     }
     m_results.appendAbandonLine(state.latestGrid ? winner.name : QString());
+    if (m_audit)
+        m_audit->recordAbandon(winner.name, winner.tierText);
     state.gaveUp.append({winner.name, winner.tierText});
     // Her tile waits, empty, for the redraw that the next press of the tier makes.
     if (state.latestGrid)

@@ -17,6 +17,7 @@
 
 namespace pd {
 
+class DrawAudit;
 class DrawRandom;
 class TierStore;
 
@@ -75,6 +76,10 @@ public:
               DrawRandom& random, QObject* parent = nullptr);
 
     Phase phase() const { return m_phase; }
+    // With an audit, every random pick at a Stop follows the audit's committed seed (the pool
+    // in its canonical order, one pick number an index) and each press is recorded in the
+    // audit file before its announcement; the roll's flicker keeps the plain generator.
+    void setAudit(DrawAudit* audit) { m_audit = audit; }
 
     // The checks in front of every press, in the design's order. A tier whose count is
     // reached is closed here (DrawnInFull).
@@ -121,6 +126,7 @@ private:
     QString& m_poolText;
     ResultsLog& m_results;
     DrawRandom& m_random;
+    DrawAudit* m_audit = nullptr;
     Phase m_phase = Phase::Idle;
     Press m_press;
     // Ticks of the current one-winner roll.

@@ -176,22 +176,28 @@ QList<quint64> pickDistinct(const QByteArray& seed, const QString& roomNumber,
     return picked;
 }
 
+QString canonicalName(const QString& name)
+{
+    QString text = name;
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    text = text.normalized(QString::NormalizationForm_C);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 QByteArray canonicalParticipants(const QStringList& names)
 {
     QList<QByteArray> kept;
     kept.reserve(names.size());
     for (const QString& name : names) {
-        QString text = name;
-        text.replace(u'\r', u' ').replace(u'\n', u' ');
-        text = text.normalized(QString::NormalizationForm_C);
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        while (begin < end && isBlank(text.at(begin)))
-            ++begin;
-        while (end > begin && isBlank(text.at(end - 1)))
-            --end;
-        if (end > begin)
-            kept.append(QStringView(text).sliced(begin, end - begin).toUtf8());
+        const QString text = canonicalName(name);
+        if (!text.isEmpty())
+            kept.append(text.toUtf8());
     }
     // UTF-8 bytes sort as code points do; UTF-16 puts U+10000 and above before U+E000..U+FFFF.
     std::sort(kept.begin(), kept.end());

@@ -48,6 +48,10 @@ QList<quint64> pickDistinct(const QByteArray& seed, const QString& roomNumber,
 // code point (as UTF-8 bytes sort, not as UTF-16 does) and each followed by LF.
 QByteArray canonicalParticipants(const QStringList& names);
 
+// One name as the canonical list writes it (without its LF): CR and LF as spaces, composed
+// form, blanks trimmed; empty when nothing is left.
+QString canonicalName(const QString& name);
+
 // The SHA-256 of canonicalParticipants: the same for the same people in any order or form.
 QByteArray participantsFingerprint(const QStringList& names);
 

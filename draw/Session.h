@@ -5,10 +5,12 @@
 #include "data/PhotoCatalogue.h"
 #include "data/PrizePictureFinder.h"
 #include "data/SettingsFile.h"
+#include "draw/DrawAudit.h"
 #include "draw/DrawRound.h"
 #include "draw/DrawState.h"
 #include "draw/ResultsLog.h"
 #include "draw/TierStore.h"
+#include "draw/WinnerSelection.h"
 #include "media/PreviewCache.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
@@ -20,8 +22,10 @@ struct Session
     Session(Dialogs& d, Desktop& dt, Sound& s, Random& r)
         : dialogs(d), desktop(dt), sound(s), random(r), settings(dt.programFolder()),
           photos(dt.programFolder()), results(dt.programFolder(), dt.workFolder()),
-          previews(dt.workFolder() + QStringLiteral("/previews")), prizePictures(dt.programFolder())
+          previews(dt.workFolder() + QStringLiteral("/previews")),
+          prizePictures(dt.programFolder()), audit(dt.programFolder(), dt.workFolder())
     {
+        round.setAudit(&audit);
     }
 
     Dialogs& dialogs;
@@ -44,6 +48,16 @@ struct Session
     DrawRound round{state, store, poolText, results, drawRandom};
     // Where each tier's prize picture is, also in an event folder copied from elsewhere.
     PrizePictureFinder prizePictures;
+    // The seed the picks follow, its commitment and the audit file anyone can replay.
+    DrawAudit audit;
+
+    // Tells the audit who takes part (everyone the pool text was just built from, before the
+    // winners of the run were taken out of it) and the rules.
+    void tellAudit()
+    {
+        audit.setParticipants(splitPool(poolText));
+        audit.setRules(auditRulesOf(store));
+    }
 
     // Nobody takes part yet: neither a photo nor an imported roster gave a name, and nobody
     // has won (a pool emptied by the draw is not this).

@@ -33,6 +33,8 @@ qint64 DrawRandom::index(qint64 count)
 {
     if (count <= 1)
         return 0;
+    if (m_source)
+        return m_source(count);
     // The standard distribution draws again rather than fold a remainder onto the first
     // indices, so no index is favoured.
     return std::uniform_int_distribution<qint64>(0, count - 1)(m_engine);

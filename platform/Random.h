@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace pd {
@@ -38,8 +39,15 @@ public:
     // An index from 0 to count - 1, each equally likely.
     qint64 index(qint64 count);
 
+    // While set, every index comes from this source instead (a press whose picks follow a
+    // committed seed, one pick number an index); an empty source gives the generator back.
+    using Source = std::function<qint64(qint64 count)>;
+    void setSource(Source source) { m_source = std::move(source); }
+    bool hasSource() const { return bool(m_source); }
+
 private:
     std::mt19937_64 m_engine;
+    Source m_source;
 };
 
 } // namespace pd

@@ -49,6 +49,8 @@ std::unique_ptr<QMenu> ContextMenu::buildMenu()
     addCommand(root, QStringLiteral("中奖名单"), c.showWinners);
     addCommand(root, QStringLiteral("撤销上次导入"), c.undoImport);
     addCommand(root, QStringLiteral("查看抽奖结果"), c.viewResults);
+    addCommand(root, QStringLiteral("公平性验证"), c.showCommitment);
+    addCommand(root, QStringLiteral("公布种子"), c.revealSeed);
 
     QMenu* background = root->addMenu(QStringLiteral("背景图控制"));
     addCommand(background, QStringLiteral("更换背景图"), c.changeBackground);

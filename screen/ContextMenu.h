@@ -27,6 +27,8 @@ struct MenuCommands
     std::function<void()> showWinners;
     std::function<void()> undoImport;
     std::function<void()> viewResults;
+    std::function<void()> showCommitment;
+    std::function<void()> revealSeed;
     std::function<void()> changeBackground;
     std::function<void()> removeBackground;
     std::function<void()> changeMusic;

@@ -330,6 +330,7 @@ void RosterImport::rebuildPool()
     Session& s = m_session;
     s.poolText.clear();
     s.photos.buildPool(s.poolText);
+    s.tellAudit();
     s.previews.prepare(s.photos, s.poolText);
     // Whoever this run took out of the pool stays out, as after a Save.
     keepTakenOutOfPool(s.state, s.poolText, s.store);

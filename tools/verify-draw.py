@@ -24,18 +24,25 @@ The derivation (the program's draw/Fairness.cpp does the same):
   names dropped, duplicates kept (a person with two photos has two entries), sorted by Unicode
   code point, each followed by LF, in UTF-8.
 
-For now the script answers the derivation requests of the program's tests (the "derive" mode);
-reading a draw's audit file is to come.
+"verify FOLDER" reads the event folder's audit file 抽奖审计.txt (one JSON record a line, each
+naming the SHA-256 of every byte before it), checks each round's commitment against its revealed
+seed, rebuilds every press's pool from the participants and the recorded removals, replays the
+picks with the program's rules (one pick number each time the program's generator is asked for
+an index; a batch's person drawn twice is drawn again) and prints for each winner "drawn by the
+seed" or "designated by the operator", or the first mismatch. "derive" answers the derivation
+requests of the program's tests.
 """
 
 import argparse
 import hashlib
 import hmac
 import json
+import os
 import sys
 import unicodedata
 
 PICK_LABEL = b"prizedraw-pick-v1"
+AUDIT_FILE = "抽奖审计.txt"
 SEED_SIZE = 32
 # The blanks trimmed from a name: Unicode's White_Space characters (as Qt's QString::trimmed
 # takes them), listed here because Python's str.strip() also takes U+001C..U+001F.
@@ -100,6 +107,219 @@ def grouped_code(digest, groups):
     return "-".join(text[i:i + 4] for i in range(0, len(text), 4))
 
 
+DESIGNATED_LABEL = b"prizedraw-designated-v1"
+DESIGNATED_LIST_LABEL = b"prizedraw-designated-list-v1"
+# The characters a name's key leaves out (the program's QChar::isSpace).
+SPACES = "\t\n\v\f\r \x85\xa0"
+
+
+def name_key(name):
+    """Who a name is: the name without any blank, composed (NFC); "张 伟" is "张伟"."""
+    kept = "".join(c for c in name
+                   if c not in SPACES and unicodedata.category(c) not in ("Zs", "Zl", "Zp"))
+    return unicodedata.normalize("NFC", kept)
+
+
+class SeededPicks:
+    """The program's draw generator during an audited press: each index it is asked for takes
+    the next pick number; a pool of one needs no pick."""
+
+    def __init__(self, seed, room, first_pick):
+        self.seed, self.room, self.next = seed, room, first_pick
+
+    def index(self, count):
+        if count <= 1:
+            return 0
+        index = pick_index(self.seed, self.room, self.next, count)
+        self.next += 1
+        return index
+
+
+def draw_distinct(pool, count, rng, excluded):
+    """The program's batch rule: picks of the whole pool, a person drawn twice (or excluded)
+    drawn again; past its patience, the people left are listed and drawn from directly."""
+    winners = []
+    drawn = {name_key(name) for name in excluded}
+    tries = 0
+    patience = 8 * count + len(pool)
+    while len(winners) < count and pool:
+        going_on = tries < patience
+        tries += 1
+        if not going_on:
+            break
+        name = pool[0 if len(pool) <= 1 else rng.index(len(pool))]
+        if name_key(name) in drawn:
+            continue
+        drawn.add(name_key(name))
+        winners.append(name)
+    if len(winners) < count and tries > patience:
+        left = [m for m in pool if name_key(m) not in drawn]
+        while len(winners) < count and left:
+            name = left[0 if len(left) <= 1 else rng.index(len(left))]
+            winners.append(name)
+            left = [m for m in left if m != name and name_key(m) != name_key(name)]
+    return winners
+
+
+def canonical_list(names):
+    return [line for line in canonical_participants(names).decode("utf-8").split("\n") if line]
+
+
+class Mismatch(Exception):
+    pass
+
+
+def replay_round(number, rnd, out):
+    seed = rnd["seed"]
+    if hashlib.sha256(seed).hexdigest() != rnd["seed_sha256"]:
+        raise Mismatch("round %d: MISMATCH: the revealed seed does not match the commitment"
+                       % number)
+    if len(rnd["designated"]) != len(rnd["designated_hashes"]):
+        raise Mismatch("round %d: MISMATCH: the revealed designated lists do not match the "
+                       "commitments" % number)
+    hidden = {}
+    for i, names in enumerate(rnd["designated"]):
+        digest = hmac.new(seed, DESIGNATED_LIST_LABEL + canonical_participants(names),
+                          hashlib.sha256).hexdigest()
+        if digest != rnd["designated_hashes"][i]:
+            raise Mismatch("round %d: MISMATCH: designated list %d does not match its commitment"
+                           % (number, i + 1))
+        for name in names:
+            hidden[hmac.new(seed, DESIGNATED_LABEL + name.encode("utf-8"),
+                            hashlib.sha256).hexdigest()] = name
+    for p, (press, participants) in enumerate(rnd["presses"]):
+        where = "press %d %s" % (p + 1, press["tier"])
+
+        def fail(what):
+            raise Mismatch("round %d: MISMATCH: %s: %s" % (number, where, what))
+
+        count = {}
+        for name in participants:
+            count[name] = count.get(name, 0) + 1
+        removed = list(press["removed"])
+        for h in press["removed_designated"]:
+            if h not in hidden:
+                fail("a removed entry is no designated winner")
+            removed.append(hidden[h])
+        for name in removed:
+            if count.get(name, 0) <= 0:
+                fail("removes %s, who is not a participant" % name)
+            count[name] -= 1
+        entries = [name for name, n in count.items() for _ in range(n)]
+        canonical = canonical_participants(entries)
+        pool = canonical_list(entries)
+        if (hashlib.sha256(canonical).hexdigest() != press["pool_sha256"]
+                or len(pool) != press["pool"]):
+            fail("the pool does not match the participants and removals")
+        excluded = []
+        for h in press["excluded_designated"]:
+            if h not in hidden:
+                fail("an excluded entry is no designated winner")
+            excluded.append(hidden[h])
+        rng = SeededPicks(seed, rnd["room"], press["first_pick"])
+        if press["grid"]:
+            picks = draw_distinct(pool, press["places"], rng, excluded)
+        else:
+            picks = [pool[rng.index(len(pool))]] if pool else []
+        if rng.next - press["first_pick"] != press["picks_used"]:
+            fail("the press used another number of picks")
+        for i, w in enumerate(press["winners"]):
+            pick = picks[i] if i < len(picks) else ""
+            announced = w["announced"]
+            line = "round %d %s #%d %s: " % (number, where, w["ordinal"], announced)
+            if w["pick"] != pick:
+                fail("the seed picks %s, the record says %s" % (pick, w["pick"]))
+            if w["how"] == "designated":
+                if not any(announced in names for names in rnd["designated"]):
+                    fail("%s is announced as designated but was not" % announced)
+                out["lines"].append(line + "designated by the operator")
+                out["designated"] += 1
+            else:
+                if announced != pick:
+                    fail("%s is announced, the seed picks %s" % (announced, pick))
+                out["lines"].append(line + "drawn by the seed")
+                out["seed"] += 1
+
+
+def verify(text):
+    """Replays an audit file's bytes: (everything matches, the report's lines)."""
+    out = {"lines": [], "seed": 0, "designated": 0}
+    rounds, order = {}, []
+    start = 0
+    ok = True
+    try:
+        for number_of_line, line in enumerate(text.split(b"\n"), 1):
+            line_start = start
+            start += len(line) + 1
+            if not line.strip():
+                continue
+            try:
+                r = json.loads(line.decode("utf-8"))
+                if not isinstance(r, dict):
+                    raise ValueError
+            except ValueError:
+                raise Mismatch("line %d: MISMATCH: not a record" % number_of_line)
+            if r.get("prev") != hashlib.sha256(text[:line_start]).hexdigest():
+                raise Mismatch("line %d: MISMATCH: the lines before it were changed"
+                               % number_of_line)
+            kind, number = r.get("record"), r.get("round", 0)
+            if number not in rounds:
+                rounds[number] = {"participants": [], "seed_sha256": "", "designated_hashes": [],
+                                  "room": "", "presses": [], "seed": None, "designated": []}
+                order.append(number)
+            rnd = rounds[number]
+            if kind == "participants":
+                rnd["participants"] = r["names"]
+                if participants_fingerprint(r["names"]).hex() != r["sha256"]:
+                    raise Mismatch("line %d: MISMATCH: the participants do not match their hash"
+                                   % number_of_line)
+            elif kind == "commitment":
+                rnd["seed_sha256"] = r["seed_sha256"]
+                rnd["designated_hashes"] = [r["designated_hmac"]]
+                if participants_fingerprint(rnd["participants"]).hex() != r["participants_sha256"]:
+                    raise Mismatch("line %d: MISMATCH: the commitment names other participants"
+                                   % number_of_line)
+            elif kind == "room":
+                rnd["room"] = r["number"]
+            elif kind == "save":
+                if "names" in r:
+                    rnd["participants"] = r["names"]
+                    if participants_fingerprint(r["names"]).hex() != r["participants_sha256"]:
+                        raise Mismatch("line %d: MISMATCH: the participants do not match their "
+                                       "hash" % number_of_line)
+                if "designated_hmac" in r:
+                    rnd["designated_hashes"].append(r["designated_hmac"])
+            elif kind == "press":
+                rnd["presses"].append((r, list(rnd["participants"])))
+            elif kind == "reveal":
+                rnd["seed"] = bytes.fromhex(r["seed"])
+                rnd["designated"] = r["designated"]
+    except Mismatch as mismatch:
+        out["lines"].append(str(mismatch))
+        return False, out["lines"]
+    unrevealed = 0
+    for number in order:
+        rnd = rounds[number]
+        if not rnd["seed_sha256"]:
+            continue
+        if rnd["seed"] is None:
+            unrevealed += len(rnd["presses"])
+            out["lines"].append("round %d: not revealed yet (%d presses)"
+                                % (number, len(rnd["presses"])))
+            continue
+        try:
+            replay_round(number, rnd, out)
+        except Mismatch as mismatch:
+            out["lines"].append(str(mismatch))
+            ok = False
+            break
+    ending = (", all match" if not unrevealed else ", some rounds not revealed") if ok \
+        else ", MISMATCH"
+    out["lines"].append("%d drawn by the seed, %d designated by the operator%s"
+                        % (out["seed"], out["designated"], ending))
+    return ok and unrevealed == 0, out["lines"]
+
+
 def derive(request):
     """One request of the "derive" mode (a JSON object) and its answer."""
     kind = request["kind"]
@@ -121,7 +341,20 @@ def main():
     modes = parser.add_subparsers(dest="mode", required=True)
     modes.add_parser("derive", help="answer one JSON request a line from standard input with "
                                     "one JSON answer a line (what the program's tests use)")
+    check = modes.add_parser("verify", help="replay a draw from its event folder's audit file "
+                                            "(抽奖审计.txt); exit status 0 only when all matches")
+    check.add_argument("folder", help="the event folder, or the audit file itself")
     arguments = parser.parse_args()
+    if arguments.mode == "verify":
+        path = arguments.folder
+        if os.path.isdir(path):
+            path = os.path.join(path, AUDIT_FILE)
+        with open(path, "rb") as audit:
+            ok, lines = verify(audit.read())
+        sys.stdout.reconfigure(encoding="utf-8")
+        for line in lines:
+            print(line)
+        return 0 if ok else 1
     if arguments.mode == "derive":
         sys.stdin.reconfigure(encoding="utf-8")
         for line in sys.stdin:

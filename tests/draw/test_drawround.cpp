@@ -1,6 +1,8 @@
 // The rules of a press where they meet: designated places and abandons, batches and repeats,
 // a crash and a resume. A table of cases for each rule, then random operator sequences run
 // against a small reference model with the invariants checked after every step.
+#include "draw/AuditReplay.h"
+#include "draw/DrawAudit.h"
 #include "draw/DrawRound.h"
 
 #include "data/FileIo.h"
@@ -54,23 +56,32 @@ public:
         tiers.setPerPress(n, batch > 1 ? QString::number(batch) : QString());
     }
 
-    // Save rebuilds the pool from the photos: whoever this run took out stays out.
+    // Save rebuilds the pool from the photos: whoever this run took out stays out. The audit
+    // hears who takes part and the rules.
     void rebuildPool()
     {
         poolText.clear();
         for (const QString& name : std::as_const(everyone))
             poolText += name + u"\r\n"_s;
+        audit->setParticipants(splitPool(poolText));
+        audit->setRules(auditRulesOf(tiers));
         keepTakenOutOfPool(state, poolText, tiers);
     }
 
     // The program ends without a word (a crash) and starts again on the same folder, going
-    // on with the earlier run.
+    // on with the earlier run (and its round of the audit) when there is one.
     void crashAndResume()
     {
         newRun();
-        if (earlierWinners(*results) > 0)
+        if (earlierWinners(*results) > 0) {
             resumeRun(*results, state, tiers, poolText);
+            audit->recordResume();
+        } else {
+            audit->reveal();
+        }
     }
+
+    QByteArray auditText() const { return readWholeFile(audit->auditPath()); }
 
     void choose(const QString& text)
     {
@@ -152,6 +163,7 @@ public:
     DrawState state;
     QString poolText;
     std::unique_ptr<ResultsLog> results;
+    std::unique_ptr<DrawAudit> audit;
     std::unique_ptr<DrawRound> round;
 
 private:
@@ -160,7 +172,11 @@ private:
         round.reset();
         state = DrawState{};
         results = std::make_unique<ResultsLog>(m_dir.path(), m_dir.filePath(u"work"_s));
+        audit = std::make_unique<DrawAudit>(m_dir.path(), m_dir.filePath(u"work"_s));
+        audit->setClock([] { return u"2026-12-31T20:00:00"_s; });
+        audit->load();
         round = std::make_unique<DrawRound>(state, tiers, poolText, *results, m_random);
+        round->setAudit(audit.get());
         rebuildPool();
     }
 
@@ -489,6 +505,7 @@ void TestDrawRound::randomOperatorSequences()
 
         QString failure;
         QStringList steps;
+        int winnersDrawn = 0;
         bool refused = false;
         bool wroteSinceToggle = false;
         const auto fail = [&](const QString& why) {
@@ -665,6 +682,7 @@ void TestDrawRound::randomOperatorSequences()
                 for (const DrawRound::Drawn& w : std::as_const(d.winners))
                     drawnNames << u"%1@%2"_s.arg(w.announced).arg(w.ordinal);
                 steps.last() += u" (%1)"_s.arg(drawnNames.join(u' '));
+                winnersDrawn += int(d.winners.size());
                 QList<Model::Winner> winners;
                 for (qsizetype i = 0; i < d.winners.size(); ++i) {
                     Model::Winner w = places[i];
@@ -770,6 +788,19 @@ void TestDrawRound::randomOperatorSequences()
                 break;
 
             checkInvariants();
+        }
+        if (failure.isEmpty()) {
+            // The seed revealed, the audit replays: every winner of every round drawn by the
+            // seed or designated, none missing, whatever the operator did.
+            event.audit->reveal();
+            const AuditReplay replay = replayAudit(event.auditText());
+            if (!replay.ok)
+                fail(u"the audit does not replay: "_s + replay.lines.last() + u" / "_s +
+                     replay.lines.value(replay.lines.size() - 2));
+            else if (replay.drawnBySeed + replay.designated != winnersDrawn)
+                fail(u"the audit replays %1 winners, %2 were drawn"_s
+                         .arg(replay.drawnBySeed + replay.designated)
+                         .arg(winnersDrawn));
         }
         if (!failure.isEmpty()) {
             qWarning("seed %llu (PRIZEDRAW_ROUND_SEED=%llu replays it): %s\n  steps: %s", seed,

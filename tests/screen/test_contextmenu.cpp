@@ -82,19 +82,20 @@ private slots:
             if (action->menu())
                 branches << action->text();
         }
-        QCOMPARE(top, (QStringList{u8("更换主标题"), u8("更换副标题"), u8("奖项设置"),
-                                   u8("设置抽奖照片数据"), u8("导入名单…"), u8("中奖名单"),
-                                   u8("撤销上次导入"), u8("查看抽奖结果"), u8("背景图控制"),
-                                   u8("背景音乐控制"), u8("字体颜色设置"), u8("界面大小"),
-                                   u8("放弃当前中奖人"), u8("退出")}));
+        QCOMPARE(
+            top,
+            (QStringList{u8("更换主标题"), u8("更换副标题"), u8("奖项设置"), u8("设置抽奖照片数据"),
+                         u8("导入名单…"), u8("中奖名单"), u8("撤销上次导入"), u8("查看抽奖结果"),
+                         u8("公平性验证"), u8("公布种子"), u8("背景图控制"), u8("背景音乐控制"),
+                         u8("字体颜色设置"), u8("界面大小"), u8("放弃当前中奖人"), u8("退出")}));
         QCOMPARE(branches, (QStringList{u8("背景图控制"), u8("背景音乐控制"), u8("字体颜色设置"),
                                         u8("界面大小")}));
 
         const QList<std::pair<int, QStringList>> children = {
-            {8, {u8("更换背景图"), u8("取消背景图")}},
-            {9, {u8("更换背景音乐"), u8("启用背景音乐"), u8("禁用背景音乐")}},
-            {10, {u8("主标题"), u8("副标题"), u8("抽奖结果")}},
-            {11, {u8("窗口"), u8("全屏")}},
+            {10, {u8("更换背景图"), u8("取消背景图")}},
+            {11, {u8("更换背景音乐"), u8("启用背景音乐"), u8("禁用背景音乐")}},
+            {12, {u8("主标题"), u8("副标题"), u8("抽奖结果")}},
+            {13, {u8("窗口"), u8("全屏")}},
         };
         for (const auto& [index, texts] : children) {
             QStringList seen;
@@ -103,8 +104,8 @@ private slots:
             QCOMPARE(seen, texts);
         }
         // Exactly the four mode and music items are checkable, and they are the screen's own.
-        QVERIFY(menu->actions().at(9)->menu()->actions().at(1) == shell.screen().启用背景音乐);
-        QVERIFY(menu->actions().at(11)->menu()->actions().at(1) == shell.screen().全屏);
+        QVERIFY(menu->actions().at(11)->menu()->actions().at(1) == shell.screen().启用背景音乐);
+        QVERIFY(menu->actions().at(13)->menu()->actions().at(1) == shell.screen().全屏);
     }
 
     void checkMarksFollowTheChosenItems()
@@ -130,8 +131,8 @@ private slots:
         }
         // A fresh menu shows the marks as they now stand.
         const std::unique_ptr<QMenu> menu = shell.contextMenu().buildMenu();
-        const QList<QAction*> mode = menu->actions().at(11)->menu()->actions();
-        const QList<QAction*> music = menu->actions().at(9)->menu()->actions();
+        const QList<QAction*> mode = menu->actions().at(13)->menu()->actions();
+        const QList<QAction*> music = menu->actions().at(11)->menu()->actions();
         QVERIFY(!mode.at(0)->isChecked());
         QVERIFY(mode.at(1)->isChecked());
         QVERIFY(!music.at(0)->isCheckable());

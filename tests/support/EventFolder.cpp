@@ -190,6 +190,7 @@ void chooseMenuEntry(const QString& window, const QString& entry, int subEntry,
         QStringLiteral("奖项设置"),       QStringLiteral("设置抽奖照片数据"),
         QStringLiteral("导入名单…"),      QStringLiteral("中奖名单"),
         QStringLiteral("撤销上次导入"),   QStringLiteral("查看抽奖结果"),
+        QStringLiteral("公平性验证"),     QStringLiteral("公布种子"),
         QStringLiteral("背景图控制"),     QStringLiteral("背景音乐控制"),
         QStringLiteral("字体颜色设置"),   QStringLiteral("界面大小"),
         QStringLiteral("放弃当前中奖人"), QStringLiteral("退出")};

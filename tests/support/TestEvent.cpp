@@ -1,5 +1,7 @@
 #include "tests/support/TestEvent.h"
 
+#include "draw/Fairness.h"
+
 #include "data/Text.h"
 #include "tests/support/TestText.h"
 #include "tools/photogen/PhotoGenerator.h"
@@ -49,8 +51,14 @@ void TestEvent::addPhotos(const QStringList& names)
 
 Shell& TestEvent::shell()
 {
-    if (!m_shell)
+    if (!m_shell) {
         m_shell = std::make_unique<Shell>(dialogs, desktop, sound, random);
+        // The rounds' seeds in a fixed sequence: with the draw's generator seeded too, a test
+        // event draws the same winners every time.
+        m_shell->session().audit.setSeedMaker([round = 0]() mutable -> std::optional<QByteArray> {
+            return sha256("test event seed " + QByteArray::number(++round));
+        });
+    }
     return *m_shell;
 }
 

@@ -1,0 +1,263 @@
+#include "draw/AuditReplay.h"
+
+#include "draw/DrawState.h"
+#include "draw/Fairness.h"
+#include "draw/WinnerSelection.h"
+#include "platform/Random.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pd {
+
+namespace {
+
+const QByteArray kDesignatedLabel = QByteArrayLiteral("prizedraw-designated-v1");
+const QByteArray kDesignatedListLabel = QByteArrayLiteral("prizedraw-designated-list-v1");
+
+QStringList namesOf(const QJsonValue& value)
+{
+    QStringList names;
+    for (const QJsonValue& v : value.toArray())
+        names.append(v.toString());
+    return names;
+}
+
+QString hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+struct Round
+{
+    QStringList participants;
+    QString seedHash;
+    QStringList designatedHashes; // in order: the commitment's, then each Save's
+    QString room;
+    QList<QJsonObject> presses;
+    std::optional<QByteArray> seed;
+    QList<QStringList> designated;
+};
+
+// Checks one round once its seed is known, appending its lines; false at the first mismatch.
+bool replayRound(int number, const Round& round, const QList<QStringList>& participantsAt,
+                 AuditReplay& out)
+{
+    const auto fail = [&out, number](const QString& what) {
+        out.lines.append(u"round %1: MISMATCH: %2"_s.arg(number).arg(what));
+        return false;
+    };
+    const QByteArray& seed = *round.seed;
+    if (hex(sha256(seed)) != round.seedHash)
+        return fail(u"the revealed seed does not match the commitment"_s);
+    if (round.designated.size() != round.designatedHashes.size())
+        return fail(u"the revealed designated lists do not match the commitments"_s);
+    QHash<QString, QString> hidden; // a designated winner's hash with the seed -> her name
+    for (qsizetype i = 0; i < round.designated.size(); ++i) {
+        if (hex(hmacSha256(seed, kDesignatedListLabel +
+                                     canonicalParticipants(round.designated.at(i)))) !=
+            round.designatedHashes.at(i))
+            return fail(u"designated list %1 does not match its commitment"_s.arg(i + 1));
+        for (const QString& name : round.designated.at(i))
+            hidden.insert(hex(hmacSha256(seed, kDesignatedLabel + name.toUtf8())), name);
+    }
+    const auto reveal = [&hidden](const QStringList& hashes, QStringList& names) {
+        for (const QString& h : hashes) {
+            if (!hidden.contains(h))
+                return false;
+            names.append(hidden.value(h));
+        }
+        return true;
+    };
+    for (qsizetype p = 0; p < round.presses.size(); ++p) {
+        const QJsonObject& press = round.presses.at(p);
+        const QString where = u"press %1 %2"_s.arg(p + 1).arg(press.value(u"tier").toString());
+        // The pool: the participants as they stood at this press, less the removed.
+        QHash<QString, int> count;
+        for (const QString& name : participantsAt.at(p))
+            count[name] += 1;
+        QStringList removed = namesOf(press.value(u"removed"));
+        if (!reveal(namesOf(press.value(u"removed_designated")), removed))
+            return fail(where + u": a removed entry is no designated winner"_s);
+        for (const QString& name : std::as_const(removed)) {
+            if (count.value(name) <= 0)
+                return fail(where + u": removes %1, who is not a participant"_s.arg(name));
+            count[name] -= 1;
+        }
+        QStringList entries;
+        for (auto it = count.cbegin(); it != count.cend(); ++it) {
+            for (int i = 0; i < it.value(); ++i)
+                entries.append(it.key());
+        }
+        const QByteArray canonical = canonicalParticipants(entries);
+        QStringList pool;
+        for (const QByteArray& line : canonical.split('\n')) {
+            if (!line.isEmpty())
+                pool.append(QString::fromUtf8(line));
+        }
+        if (hex(sha256(canonical)) != press.value(u"pool_sha256").toString() ||
+            pool.size() != press.value(u"pool").toInteger())
+            return fail(where + u": the pool does not match the participants and removals"_s);
+        QStringList excluded;
+        if (!reveal(namesOf(press.value(u"excluded_designated")), excluded))
+            return fail(where + u": an excluded entry is no designated winner"_s);
+
+        // The picks again, with the program's own rules and the seed.
+        quint64 next = quint64(press.value(u"first_pick").toInteger());
+        DrawRandom random(1);
+        const QString room = round.room;
+        random.setSource([&](qint64 n) {
+            return qint64(pickIndex(seed, room, next++, quint64(n)).value_or(0));
+        });
+        const int places = press.value(u"places").toInt();
+        QStringList picks;
+        if (press.value(u"grid").toBool()) {
+            picks = drawDistinct(pool, places, random, excluded);
+        } else {
+            DrawState state;
+            state.pool = pool;
+            const int index = pickRandomIndex(state, random);
+            if (index >= 1 && index <= pool.size())
+                picks.append(pool.at(index - 1));
+        }
+        if (qint64(next) - press.value(u"first_pick").toInteger() !=
+            press.value(u"picks_used").toInteger())
+            return fail(where + u": the press used another number of picks"_s);
+        const QJsonArray winners = press.value(u"winners").toArray();
+        for (qsizetype i = 0; i < winners.size(); ++i) {
+            const QJsonObject w = winners.at(i).toObject();
+            const QString pick = i < picks.size() ? picks.at(i) : QString();
+            const QString announced = w.value(u"announced").toString();
+            const QString line = u"round %1 %2 #%3 %4: "_s.arg(number)
+                                     .arg(where)
+                                     .arg(w.value(u"ordinal").toInt())
+                                     .arg(announced);
+            if (w.value(u"pick").toString() != pick)
+                return fail(where + u": the seed picks %1, the record says %2"_s.arg(
+                                        pick, w.value(u"pick").toString()));
+            if (w.value(u"how").toString() == u"designated") {
+                bool named = false;
+                for (const QStringList& list : round.designated)
+                    named = named || list.contains(announced);
+                if (!named)
+                    return fail(where + u": %1 is announced as designated but was not"_s.arg(
+                                            announced));
+                out.lines.append(line + u"designated by the operator"_s);
+                out.designated += 1;
+            } else {
+                if (announced != pick)
+                    return fail(where + u": %1 is announced, the seed picks %2"_s.arg(
+                                            announced, pick));
+                out.lines.append(line + u"drawn by the seed"_s);
+                out.drawnBySeed += 1;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+AuditReplay replayAudit(const QByteArray& auditText)
+{
+    AuditReplay out;
+    QHash<int, Round> rounds;
+    QHash<int, QList<QStringList>> participantsAt; // per round, per press
+    QList<int> order;
+    int lineNumber = 0;
+    qsizetype start = 0;
+    for (const QByteArray& line : auditText.split('\n')) {
+        ++lineNumber;
+        const qsizetype lineStart = start;
+        start += line.size() + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonObject r = QJsonDocument::fromJson(line, &error).object();
+        if (error.error != QJsonParseError::NoError || r.isEmpty()) {
+            out.lines.append(u"line %1: MISMATCH: not a record"_s.arg(lineNumber));
+            return out;
+        }
+        if (r.value(u"prev").toString() != hex(sha256(auditText.left(lineStart)))) {
+            out.lines.append(
+                u"line %1: MISMATCH: the lines before it were changed"_s.arg(lineNumber));
+            return out;
+        }
+        const QString kind = r.value(u"record").toString();
+        const int number = r.value(u"round").toInt();
+        Round& round = rounds[number];
+        if (!order.contains(number))
+            order.append(number);
+        if (kind == u"participants") {
+            round.participants = namesOf(r.value(u"names"));
+            if (hex(sha256(canonicalParticipants(round.participants))) !=
+                r.value(u"sha256").toString()) {
+                out.lines.append(
+                    u"line %1: MISMATCH: the participants do not match their hash"_s.arg(lineNumber));
+                return out;
+            }
+        } else if (kind == u"commitment") {
+            round.seedHash = r.value(u"seed_sha256").toString();
+            round.designatedHashes = {r.value(u"designated_hmac").toString()};
+            if (hex(sha256(canonicalParticipants(round.participants))) !=
+                r.value(u"participants_sha256").toString()) {
+                out.lines.append(u"line %1: MISMATCH: the commitment names other participants"_s
+                                     .arg(lineNumber));
+                return out;
+            }
+        } else if (kind == u"room") {
+            round.room = r.value(u"number").toString();
+        } else if (kind == u"save") {
+            if (r.contains(u"names")) {
+                round.participants = namesOf(r.value(u"names"));
+                if (hex(sha256(canonicalParticipants(round.participants))) !=
+                    r.value(u"participants_sha256").toString()) {
+                    out.lines.append(
+                        u"line %1: MISMATCH: the participants do not match their hash"_s.arg(
+                            lineNumber));
+                    return out;
+                }
+            }
+            if (r.contains(u"designated_hmac"))
+                round.designatedHashes.append(r.value(u"designated_hmac").toString());
+        } else if (kind == u"press") {
+            round.presses.append(r);
+            participantsAt[number].append(round.participants);
+        } else if (kind == u"reveal") {
+            round.seed = QByteArray::fromHex(r.value(u"seed").toString().toLatin1());
+            for (const QJsonValue& list : r.value(u"designated").toArray())
+                round.designated.append(namesOf(list));
+        }
+    }
+    bool ok = true;
+    int unrevealed = 0;
+    for (int number : std::as_const(order)) {
+        const Round& round = rounds.value(number);
+        if (round.seedHash.isEmpty())
+            continue;
+        if (!round.seed) {
+            unrevealed += int(round.presses.size());
+            out.lines.append(u"round %1: not revealed yet (%2 presses)"_s.arg(number).arg(
+                round.presses.size()));
+            continue;
+        }
+        if (!replayRound(number, round, participantsAt.value(number), out)) {
+            ok = false;
+            break;
+        }
+    }
+    out.ok = ok && unrevealed == 0;
+    out.lines.append(u"%1 drawn by the seed, %2 designated by the operator%3"_s.arg(out.drawnBySeed)
+                         .arg(out.designated)
+                         .arg(ok ? (unrevealed ? u", some rounds not revealed"_s : u", all match"_s)
+                                 : u", MISMATCH"_s));
+    return out;
+}
+
+} // namespace pd
