@@ -4,8 +4,9 @@
 // each, one winner is drawn and then a batch of fifty, and the screen is read back as the
 // audience sees it: the program's widgets are out of reach in a Windows process. Then the
 // package on a Windows without Office: only free fonts renamed to a clean Windows' Chinese
-// faces, and the face the program chose for each design face. test.sh runs this after the
-// Windows build, naming the package in PRIZEDRAW_WINDOWS_ZIP.
+// faces, and the face the program chose for each design face. It starts an X server of its
+// own, of a laptop's size. test.sh runs this after the Windows build, naming the package in
+// PRIZEDRAW_WINDOWS_ZIP.
 #include "draw/PrizeTier.h"
 #include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
@@ -204,6 +205,8 @@ class TestWindowsDpi : public QObject
 {
     Q_OBJECT
 
+    QProcess m_xserver;
+    QProcess m_windowManager;
     QString m_zip;
     QTemporaryDir m_work;
     QString m_prefix;
@@ -354,10 +357,34 @@ private slots:
         m_zip = qEnvironmentVariable("PRIZEDRAW_WINDOWS_ZIP");
         if (m_zip.isEmpty())
             QSKIP("the Windows package is tried by test.sh after the Windows build");
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X server (test.sh starts one)");
         QVERIFY2(QFileInfo::exists(m_zip), qPrintable(m_zip));
         QVERIFY(m_work.isValid());
+        // A laptop's 1920 x 1080 screen of this test's own (test.sh's is 1366 x 768), with a
+        // window manager: on the display PRIZEDRAW_DPI_DISPLAY names (":83"), or on a free one
+        // that the X server names on its standard output.
+        const QString wanted = qEnvironmentVariable("PRIZEDRAW_DPI_DISPLAY");
+        QStringList args =
+            wanted.isEmpty() ? QStringList{u8("-displayfd"), u8("1")} : QStringList{wanted};
+        args << u8("-screen") << u8("0")
+             << u8("%1x%2x24").arg(kScreen.width()).arg(kScreen.height()) << u8("-nolisten")
+             << u8("tcp");
+        m_xserver.start(u8("Xvfb"), args);
+        QVERIFY2(m_xserver.waitForStarted(), "no Xvfb (test.sh installs it)");
+        QString display = wanted;
+        if (display.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_xserver.canReadLine(), 20000);
+            display = u8(":") + QString::fromLatin1(m_xserver.readLine()).trimmed();
+        } else {
+            QTest::qWait(1000);
+            QCOMPARE(m_xserver.state(), QProcess::Running);
+        }
+        qInfo("the screen of this test: display %s", qPrintable(display));
+        qputenv("DISPLAY", display.toLatin1());
+        m_windowManager.start(u8("openbox"), {});
+        QVERIFY2(m_windowManager.waitForStarted(), "no openbox (test.sh installs it)");
+        QTest::qWait(1000);
+        QCOMPARE(xdotool({u8("getdisplaygeometry")}).trimmed(),
+                 u8("%1 %2").arg(kScreen.width()).arg(kScreen.height()));
         // Screenshots of a run stay beside it (PRIZEDRAW_SCREENSHOTS) or go with it.
         m_shots = qEnvironmentVariable("PRIZEDRAW_SCREENSHOTS", m_work.filePath(u8("shots")));
         QVERIFY(QDir().mkpath(m_shots));
@@ -484,6 +511,11 @@ private slots:
     {
         if (!m_prefix.isEmpty())
             endWine(m_prefix);
+        for (QProcess* process : {&m_windowManager, &m_xserver}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
     }
 };
 
