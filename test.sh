@@ -34,7 +34,7 @@ env -u DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --ini
 env -u DISPLAY wineserver --wait
 ctest --test-dir build-windows --output-on-failure -j 2
 PRIZEDRAW_WINDOWS_ZIP="$(ls "$PWD"/build-windows/prizedraw-*-windows-x64.zip)" \
-    ctest --test-dir "$build" --output-on-failure -R '^test_windows_(package|exit)$'
+    ctest --test-dir "$build" --output-on-failure -R '^test_windows_(package|exit|dpi)$'
 # ---- end of the Windows build ----
 
 # ---- sanitizers and fuzzing (tools/sanitize.sh) ----

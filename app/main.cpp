@@ -5,10 +5,12 @@
 #include "platform/Random.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/SdlSound.h"
+#include "screen/FontFaces.h"
 #include "screen/MainScreen.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
@@ -67,6 +69,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("prizedraw"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/prizedraw.png")));
     pd::installChineseTranslations();
+    // The faces standing for the design's, for a check of a package on a machine of unknown
+    // fonts (a Windows without Office), where the screen alone does not tell which face drew.
+    if (const QString report = qEnvironmentVariable("PRIZEDRAW_FONT_REPORT"); !report.isEmpty()) {
+        QFile file(report);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(pd::designFaceReport().toUtf8());
+    }
 
     pd::QtDialogs dialogs;
     pd::QtDesktop desktop;

@@ -77,6 +77,15 @@ QString installedFamilyFor(const QString& faceName)
     return mapped.isEmpty() ? anyCjkFamily() : mapped;
 }
 
+QString designFaceReport()
+{
+    QString report;
+    for (const QString& face :
+         {QStringLiteral("宋体"), QStringLiteral("隶书"), QStringLiteral("幼圆")})
+        report += face + u'=' + installedFamilyFor(face) + u'\n';
+    return report;
+}
+
 QFont designFont(const QString& faceName, int heightPx, bool bold, double dpi)
 {
     QFont font(installedFamilyFor(faceName));

@@ -10,6 +10,10 @@ namespace pd {
 // The installed family that stands for a face name (a design name or any stored face).
 QString installedFamilyFor(const QString& faceName);
 
+// One line "<design face>=<installed family>" for each of the design's faces (宋体, 隶书, 幼圆),
+// to tell from outside which faces a machine gave the program (PRIZEDRAW_FONT_REPORT).
+QString designFaceReport();
+
 // A font for a design face at a height in pixels, converted to points at the given dots per
 // inch (a pixel-sized QFont reports point size -1, and every stored size is in points).
 QFont designFont(const QString& faceName, int heightPx, bool bold, double dpi);

@@ -2,9 +2,9 @@
 // names 宋体, 隶书 and 幼圆, and only 宋体 comes with Windows. Free fonts renamed to a clean
 // Windows' family names (Debian's fonttools renames them) stand in for Windows' own.
 #include "screen/FontFaces.h"
+#include "tests/support/RenamedFont.h"
 
 #include <QFontDatabase>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,28 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPython = u"/usr/bin/python3"_s;
 const QString kSource = u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"_s;
-
-// A copy of the source font whose family is this name; empty when it could not be made.
-QString renamedFont(const QTemporaryDir& dir, const QString& family)
-{
-    const QString target = dir.filePath(family + u".ttf"_s);
-    const QString script = uR"(
-import sys
-from fontTools.ttLib import TTFont
-font = TTFont(sys.argv[1])
-for record in font['name'].names:
-    if record.nameID in (1, 4, 16):
-        record.string = sys.argv[3]
-font.save(sys.argv[2])
-)"_s;
-    QProcess python;
-    python.start(kPython, {u"-c"_s, script, kSource, target, family});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        return {};
-    return target;
-}
 
 } // namespace
 
@@ -55,19 +34,41 @@ private slots:
     {
         QFETCH(QString, face);
         QFETCH(QString, family);
-        if (!QFile::exists(kPython) || !QFile::exists(kSource))
+        if (!QFile::exists(QString::fromUtf8(pd::test::kFontPython)) || !QFile::exists(kSource))
             QSKIP("needs python3-fonttools and fonts-dejavu-core (test.sh installs them)");
+        QVERIFY2(windowsFontsAdded(), "the renamed fonts could not be made or loaded");
+        QCOMPARE(pd::installedFamilyFor(face), family);
+    }
+
+    // The report a Windows package is checked by (PRIZEDRAW_FONT_REPORT): each design face
+    // and the face standing for it, one a line.
+    void reportNamesTheStandInOfEachDesignFace()
+    {
+        if (!QFile::exists(QString::fromUtf8(pd::test::kFontPython)) || !QFile::exists(kSource))
+            QSKIP("needs python3-fonttools and fonts-dejavu-core (test.sh installs them)");
+        QVERIFY2(windowsFontsAdded(), "the renamed fonts could not be made or loaded");
+        const QStringList lines = pd::designFaceReport().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(u"宋体="_s) && lines[0].size() > 3, qPrintable(lines[0]));
+        QCOMPARE(lines[1], u"隶书=KaiTi"_s);
+        QCOMPARE(lines[2], u"幼圆=Microsoft YaHei"_s);
+    }
+
+private:
+    // KaiTi and Microsoft YaHei, renamed copies of a free font, added once for the process.
+    static bool windowsFontsAdded()
+    {
         static QTemporaryDir dir;
         static const bool added = [] {
             for (const QString& name : {u"KaiTi"_s, u"Microsoft YaHei"_s}) {
-                const QString file = renamedFont(dir, name);
-                if (file.isEmpty() || QFontDatabase::addApplicationFont(file) < 0)
+                const QString file = dir.filePath(name + u".ttf"_s);
+                if (!pd::test::writeRenamedFont(kSource, 0, file, name) ||
+                    QFontDatabase::addApplicationFont(file) < 0)
                     return false;
             }
             return true;
         }();
-        QVERIFY2(added, "the renamed fonts could not be made or loaded");
-        QCOMPARE(pd::installedFamilyFor(face), family);
+        return added;
     }
 };
 
