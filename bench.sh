@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 build=${PRIZEDRAW_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRIZEDRAW_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_batch bench_roster bench_winners \
+cmake --build "$build" -j "$(nproc)" --target bench_roll bench_draw bench_fireworks bench_settings bench_stop bench_batch bench_roster bench_winners bench_audit \
   screen_sampler prizedraw photogen >/dev/null
 
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
@@ -23,6 +23,7 @@ stop_args=()
 batch_args=()
 roster_args=()
 winners_args=()
+audit_args=()
 while (($#)); do
   case "$1" in
     --photos) roll_args+=(--photos "$2"); draw_args+=(--photos "$2"); shift 2 ;;
@@ -34,6 +35,7 @@ while (($#)); do
       batch_people=300
       roster_args+=(--rows 300 --cards 5)
       winners_args+=(--count 40 --size 800x600)
+      audit_args+=(--people 400)
       shift ;;
     *) draw_args+=("$1"); shift ;;
   esac
@@ -46,6 +48,7 @@ done
 "$build/bench/bench_batch" "${batch_args[@]}"
 "$build/bench/bench_roster" "${roster_args[@]}"
 "$build/bench/bench_winners" "${winners_args[@]}"
+"$build/bench/bench_audit" "${audit_args[@]}"
 "$build/bench/bench_fireworks" | grep '^bench '
 
 # The fireworks on a real 1920 x 1080 X screen (Xvfb with openbox), without and then with a

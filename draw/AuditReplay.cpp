@@ -60,9 +60,8 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         return fail(u"the revealed designated lists do not match the commitments"_s);
     QHash<QString, QString> hidden; // a designated winner's hash with the seed -> her name
     for (qsizetype i = 0; i < round.designated.size(); ++i) {
-        if (hex(hmacSha256(seed, kDesignatedListLabel +
-                                     canonicalParticipants(round.designated.at(i)))) !=
-            round.designatedHashes.at(i))
+        if (hex(hmacSha256(seed, kDesignatedListLabel + canonicalParticipants(round.designated.at(
+                                                            i)))) != round.designatedHashes.at(i))
             return fail(u"designated list %1 does not match its commitment"_s.arg(i + 1));
         for (const QString& name : round.designated.at(i))
             hidden.insert(hex(hmacSha256(seed, kDesignatedLabel + name.toUtf8())), name);
@@ -146,14 +145,14 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
                 for (const QStringList& list : round.designated)
                     named = named || list.contains(announced);
                 if (!named)
-                    return fail(where + u": %1 is announced as designated but was not"_s.arg(
-                                            announced));
+                    return fail(where +
+                                u": %1 is announced as designated but was not"_s.arg(announced));
                 out.lines.append(line + u"designated by the operator"_s);
                 out.designated += 1;
             } else {
                 if (announced != pick)
-                    return fail(where + u": %1 is announced, the seed picks %2"_s.arg(
-                                            announced, pick));
+                    return fail(where +
+                                u": %1 is announced, the seed picks %2"_s.arg(announced, pick));
                 out.lines.append(line + u"drawn by the seed"_s);
                 out.drawnBySeed += 1;
             }
@@ -199,7 +198,8 @@ AuditReplay replayAudit(const QByteArray& auditText)
             if (hex(sha256(canonicalParticipants(round.participants))) !=
                 r.value(u"sha256").toString()) {
                 out.lines.append(
-                    u"line %1: MISMATCH: the participants do not match their hash"_s.arg(lineNumber));
+                    u"line %1: MISMATCH: the participants do not match their hash"_s.arg(
+                        lineNumber));
                 return out;
             }
         } else if (kind == u"commitment") {
@@ -207,8 +207,9 @@ AuditReplay replayAudit(const QByteArray& auditText)
             round.designatedHashes = {r.value(u"designated_hmac").toString()};
             if (hex(sha256(canonicalParticipants(round.participants))) !=
                 r.value(u"participants_sha256").toString()) {
-                out.lines.append(u"line %1: MISMATCH: the commitment names other participants"_s
-                                     .arg(lineNumber));
+                out.lines.append(
+                    u"line %1: MISMATCH: the commitment names other participants"_s.arg(
+                        lineNumber));
                 return out;
             }
         } else if (kind == u"room") {
@@ -243,8 +244,8 @@ AuditReplay replayAudit(const QByteArray& auditText)
             continue;
         if (!round.seed) {
             unrevealed += int(round.presses.size());
-            out.lines.append(u"round %1: not revealed yet (%2 presses)"_s.arg(number).arg(
-                round.presses.size()));
+            out.lines.append(
+                u"round %1: not revealed yet (%2 presses)"_s.arg(number).arg(round.presses.size()));
             continue;
         }
         if (!replayRound(number, round, participantsAt.value(number), out)) {

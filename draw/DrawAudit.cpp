@@ -156,7 +156,8 @@ void DrawAudit::load()
             m_roomNumber.clear();
             m_nextPick = 0;
             m_drawing = false;
-            m_committedSeedHash = QByteArray::fromHex(r.value(u"seed_sha256").toString().toLatin1());
+            m_committedSeedHash =
+                QByteArray::fromHex(r.value(u"seed_sha256").toString().toLatin1());
             m_participantsHash =
                 QByteArray::fromHex(r.value(u"participants_sha256").toString().toLatin1());
             m_committedParticipants = r.value(u"participants").toInteger();
@@ -192,12 +193,13 @@ void DrawAudit::load()
     // The round goes on only with its seed; one whose seed is lost (another computer, a
     // cleaned work folder) cannot be revealed, and the next press begins a new round.
     QFile kept(seedPath(m_round));
-    const QJsonObject seed =
-        kept.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(kept.readAll()).object()
-                                       : QJsonObject();
+    const QJsonObject seed = kept.open(QIODevice::ReadOnly)
+                                 ? QJsonDocument::fromJson(kept.readAll()).object()
+                                 : QJsonObject();
     const QByteArray bytes = QByteArray::fromHex(seed.value(u"seed").toString().toLatin1());
     if (bytes.size() != kDrawSeedSize || sha256(bytes) != m_committedSeedHash) {
-        QJsonObject lost{{u"record"_s, u"seed lost"_s}, {u"round"_s, m_round}, {u"time"_s, m_now()}};
+        QJsonObject lost{
+            {u"record"_s, u"seed lost"_s}, {u"round"_s, m_round}, {u"time"_s, m_now()}};
         appendRecords({lost});
         m_open = false;
         return;
@@ -256,15 +258,10 @@ std::optional<DrawAudit::Commitment> DrawAudit::current() const
 {
     if (!m_open)
         return std::nullopt;
-    return Commitment{m_round,
-                      m_committedSeedHash,
-                      m_participantsHash,
-                      m_committedParticipants,
-                      m_rulesHash,
-                      m_designatedHash,
-                      m_committedDesignated,
-                      m_roomNumber,
-                      m_drawing};
+    return Commitment{
+        m_round,     m_committedSeedHash, m_participantsHash,    m_committedParticipants,
+        m_rulesHash, m_designatedHash,    m_committedDesignated, m_roomNumber,
+        m_drawing};
 }
 
 std::optional<DrawAudit::Commitment> DrawAudit::commit()

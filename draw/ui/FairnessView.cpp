@@ -66,22 +66,22 @@ void showCommitment(QWidget* parent, Session& session)
     }
     QDialog* dialog = newWindow(parent, kCaption);
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(
-        QStringLiteral("第 %1 轮抽奖的承诺：在第一位中奖人之前公布，抽奖结束后公布种子，"
-                       "任何人都能用抽奖审计文件重算每一次抽取。")
-            .arg(c->round),
-        dialog));
+    layout->addWidget(
+        new QLabel(QStringLiteral("第 %1 轮抽奖的承诺：在第一位中奖人之前公布，抽奖结束后公布种子，"
+                                  "任何人都能用抽奖审计文件重算每一次抽取。")
+                       .arg(c->round),
+                   dialog));
     layout->addWidget(codeLabel(groupedCode(c->seedHash, 8), dialog));
-    const QByteArray qr = "PRIZEDRAW COMMIT " + QByteArray::number(c->round) +
-                          " SEED " + c->seedHash.toHex() + " PEOPLE " +
-                          c->participantsHash.toHex() + " RULES " + c->rulesHash.toHex();
+    const QByteArray qr = "PRIZEDRAW COMMIT " + QByteArray::number(c->round) + " SEED " +
+                          c->seedHash.toHex() + " PEOPLE " + c->participantsHash.toHex() +
+                          " RULES " + c->rulesHash.toHex();
     layout->addWidget(qrLabel(qr, dialog));
-    auto* details = new QLabel(
-        QStringLiteral("参加者 %1 人，名单指纹 %2\r\n规则指纹 %3\r\n指定中奖名额 %4 个")
-            .arg(c->participants)
-            .arg(groupedCode(c->participantsHash, 4), groupedCode(c->rulesHash, 4))
-            .arg(c->designated),
-        dialog);
+    auto* details =
+        new QLabel(QStringLiteral("参加者 %1 人，名单指纹 %2\r\n规则指纹 %3\r\n指定中奖名额 %4 个")
+                       .arg(c->participants)
+                       .arg(groupedCode(c->participantsHash, 4), groupedCode(c->rulesHash, 4))
+                       .arg(c->designated),
+                   dialog);
     details->setObjectName(QStringLiteral("details"));
     layout->addWidget(details);
 
@@ -111,7 +111,8 @@ void showCommitment(QWidget* parent, Session& session)
     QObject::connect(keep, &QPushButton::clicked, dialog, [&session, room, note] {
         const QString number = room->text().trimmed();
         if (session.audit.setRoomNumber(number))
-            note->setText(QStringLiteral("已记下现场数字“%1”：本轮的每一次抽取都用到它。").arg(number));
+            note->setText(
+                QStringLiteral("已记下现场数字“%1”：本轮的每一次抽取都用到它。").arg(number));
         else
             note->setText(QStringLiteral("没有记下：本轮已经开始抽奖，或者审计文件不能写入。"));
     });
@@ -134,10 +135,9 @@ void revealSeed(QWidget* parent, Session& session)
         return;
     const std::optional<QByteArray> seed = session.audit.reveal();
     if (!seed) {
-        session.dialogs.message(
-            QStringLiteral("种子没有写入审计文件 %1：活动文件夹不能写入。")
-                .arg(QString::fromUtf16(kAuditFileName)),
-            kCaption, MessageStyle::OkError);
+        session.dialogs.message(QStringLiteral("种子没有写入审计文件 %1：活动文件夹不能写入。")
+                                    .arg(QString::fromUtf16(kAuditFileName)),
+                                kCaption, MessageStyle::OkError);
         return;
     }
     QDialog* dialog = newWindow(parent, QStringLiteral("公布种子"));

@@ -36,9 +36,8 @@ class Run
 {
 public:
     Run(const QString& folder, TierStore& tiers, const QStringList& people, quint64 seed)
-        : m_tiers(tiers), m_random(seed),
-          results(folder, folder + u"/work"_s), audit(folder, folder + u"/work"_s),
-          round(state, tiers, poolText, results, m_random)
+        : m_tiers(tiers), m_random(seed), results(folder, folder + u"/work"_s),
+          audit(folder, folder + u"/work"_s), round(state, tiers, poolText, results, m_random)
     {
         audit.setClock([] { return u"2026-12-31T20:00:00"_s; });
         audit.load();

@@ -37,8 +37,8 @@ void chooseMenuItem(Shell& shell, const QString& text)
 QDialog* openWindow(const QString& title)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() &&
-                                                      dialog->windowTitle() == title)
+        if (auto* dialog = qobject_cast<QDialog*>(w);
+            dialog && dialog->isVisible() && dialog->windowTitle() == title)
             return dialog;
     }
     return nullptr;
@@ -125,8 +125,9 @@ private slots:
         QVERIFY(verifier.waitForFinished(60000));
         const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
         QVERIFY2(verifier.exitCode() == 0, qPrintable(report));
-        QVERIFY2(report.contains(u8("7 drawn by the seed, 0 designated by the operator, all match")),
-                 qPrintable(report));
+        QVERIFY2(
+            report.contains(u8("7 drawn by the seed, 0 designated by the operator, all match")),
+            qPrintable(report));
 
         // One changed winner in the audit file and the verdict turns.
         QByteArray changed = event.readFile(u8("抽奖审计.txt"));
