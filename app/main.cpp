@@ -28,8 +28,8 @@ int verify(int argc, char* argv[])
     const QString folder = pd::verifyFolderOf(QCoreApplication::arguments()).value_or(QString());
     const pd::VerifyOutcome outcome = pd::verifyEventFolder(folder);
     const QString report = folder + u'/' + QString::fromUtf16(pd::kVerifyReportName);
-    const bool written =
-        pd::writeWholeFile(report, (outcome.lines.join(u"\r\n") + u"\r\n").toUtf8());
+    const bool written = pd::writeWholeFile(
+        report, (outcome.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     const QString verdict =
         (outcome.ok ? QStringLiteral("验证通过：") : QStringLiteral("验证没有通过：")) +
         outcome.lines.value(outcome.lines.size() - 1) +

@@ -43,13 +43,14 @@ Figures drawTheEvent(int people, bool audited)
         const char* name;
         int count;
         int batch;
-    } plan[kTierCount] = {{"特等奖", 1, 1},  {"一等奖", 3, 1},  {"二等奖", 6, 1},
-                          {"三等奖", 10, 1}, {"四等奖", 30, 1}, {"五等奖", 50, 50},
+    } plan[kTierCount] = {{"特等奖", 1, 1},    {"一等奖", 3, 1},   {"二等奖", 6, 1},
+                          {"三等奖", 10, 1},   {"四等奖", 30, 1},  {"五等奖", 50, 50},
                           {"六等奖", 100, 50}, {"七等奖", 100, 50}};
     for (int n = 1; n <= kTierCount; ++n) {
         tiers.setName(n, QString::fromUtf8(plan[n - 1].name));
         tiers.setWinnerCount(n, QString::number(plan[n - 1].count));
-        tiers.setPerPress(n, plan[n - 1].batch > 1 ? QString::number(plan[n - 1].batch) : QString());
+        tiers.setPerPress(n,
+                          plan[n - 1].batch > 1 ? QString::number(plan[n - 1].batch) : QString());
     }
     QString poolText;
     for (int i = 1; i <= people; ++i)

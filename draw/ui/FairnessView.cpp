@@ -108,6 +108,8 @@ void showCommitment(QWidget* parent, Session& session)
                           ? QStringLiteral("本轮已经开始抽奖，没有现场数字。")
                           : QStringLiteral("本轮已经开始抽奖，现场数字不能再改。"));
     }
+    // Enter in the field records the number; it never closes the window.
+    QObject::connect(room, &QLineEdit::returnPressed, keep, &QPushButton::click);
     QObject::connect(keep, &QPushButton::clicked, dialog, [&session, room, note] {
         const QString number = room->text().trimmed();
         if (session.audit.setRoomNumber(number))
@@ -117,9 +119,11 @@ void showCommitment(QWidget* parent, Session& session)
             note->setText(QStringLiteral("没有记下：本轮已经开始抽奖，或者审计文件不能写入。"));
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     layout->addWidget(buttons);
     dialog->show();
+    room->setFocus();
 }
 
 void revealSeed(QWidget* parent, Session& session)
