@@ -1,5 +1,6 @@
 #include "draw/AuditReplay.h"
 
+#include "draw/DrawAudit.h"
 #include "draw/DrawState.h"
 #include "draw/Fairness.h"
 #include "draw/WinnerSelection.h"
@@ -17,22 +18,6 @@ using namespace Qt::StringLiterals;
 namespace pd {
 
 namespace {
-
-const QByteArray kDesignatedLabel = QByteArrayLiteral("prizedraw-designated-v1");
-const QByteArray kDesignatedListLabel = QByteArrayLiteral("prizedraw-designated-list-v1");
-
-QStringList namesOf(const QJsonValue& value)
-{
-    QStringList names;
-    for (const QJsonValue& v : value.toArray())
-        names.append(v.toString());
-    return names;
-}
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex());
-}
 
 struct Round
 {
@@ -54,17 +39,19 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         return false;
     };
     const QByteArray& seed = *round.seed;
-    if (hex(sha256(seed)) != round.seedHash)
+    if (hexOf(sha256(seed)) != round.seedHash)
         return fail(u"the revealed seed does not match the commitment"_s);
     if (round.designated.size() != round.designatedHashes.size())
         return fail(u"the revealed designated lists do not match the commitments"_s);
     QHash<QString, QString> hidden; // a designated winner's hash with the seed -> her name
     for (qsizetype i = 0; i < round.designated.size(); ++i) {
-        if (hex(hmacSha256(seed, kDesignatedListLabel + canonicalParticipants(round.designated.at(
-                                                            i)))) != round.designatedHashes.at(i))
+        if (hexOf(hmacSha256(seed, QByteArray(kDesignatedListLabel) +
+                                       canonicalParticipants(round.designated.at(i)))) !=
+            round.designatedHashes.at(i))
             return fail(u"designated list %1 does not match its commitment"_s.arg(i + 1));
         for (const QString& name : round.designated.at(i))
-            hidden.insert(hex(hmacSha256(seed, kDesignatedLabel + name.toUtf8())), name);
+            hidden.insert(hexOf(hmacSha256(seed, QByteArray(kDesignatedLabel) + name.toUtf8())),
+                          name);
     }
     const auto reveal = [&hidden](const QStringList& hashes, QStringList& names) {
         for (const QString& h : hashes) {
@@ -81,8 +68,8 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         QHash<QString, int> count;
         for (const QString& name : participantsAt.at(p))
             count[name] += 1;
-        QStringList removed = namesOf(press.value(u"removed"));
-        if (!reveal(namesOf(press.value(u"removed_designated")), removed))
+        QStringList removed = namesOfRecord(press.value(u"removed"));
+        if (!reveal(namesOfRecord(press.value(u"removed_designated")), removed))
             return fail(where + u": a removed entry is no designated winner"_s);
         for (const QString& name : std::as_const(removed)) {
             if (count.value(name) <= 0)
@@ -100,11 +87,11 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
             if (!line.isEmpty())
                 pool.append(QString::fromUtf8(line));
         }
-        if (hex(sha256(canonical)) != press.value(u"pool_sha256").toString() ||
+        if (hexOf(sha256(canonical)) != press.value(u"pool_sha256").toString() ||
             pool.size() != press.value(u"pool").toInteger())
             return fail(where + u": the pool does not match the participants and removals"_s);
         QStringList excluded;
-        if (!reveal(namesOf(press.value(u"excluded_designated")), excluded))
+        if (!reveal(namesOfRecord(press.value(u"excluded_designated")), excluded))
             return fail(where + u": an excluded entry is no designated winner"_s);
 
         // The picks again, with the program's own rules and the seed.
@@ -183,7 +170,7 @@ AuditReplay replayAudit(const QByteArray& auditText)
             out.lines.append(u"line %1: MISMATCH: not a record"_s.arg(lineNumber));
             return out;
         }
-        if (r.value(u"prev").toString() != hex(sha256(auditText.left(lineStart)))) {
+        if (r.value(u"prev").toString() != hexOf(sha256(auditText.left(lineStart)))) {
             out.lines.append(
                 u"line %1: MISMATCH: the lines before it were changed"_s.arg(lineNumber));
             return out;
@@ -193,35 +180,33 @@ AuditReplay replayAudit(const QByteArray& auditText)
         Round& round = rounds[number];
         if (!order.contains(number))
             order.append(number);
+        // The participants as a record lists them must match the hash it gives for them.
+        const auto participantsMatch = [&round](const QJsonValue& hash) {
+            return hexOf(sha256(canonicalParticipants(round.participants))) == hash.toString();
+        };
+        const auto mismatch = [&out, lineNumber](const QString& what) {
+            out.lines.append(u"line %1: MISMATCH: %2"_s.arg(lineNumber).arg(what));
+        };
         if (kind == u"participants") {
-            round.participants = namesOf(r.value(u"names"));
-            if (hex(sha256(canonicalParticipants(round.participants))) !=
-                r.value(u"sha256").toString()) {
-                out.lines.append(
-                    u"line %1: MISMATCH: the participants do not match their hash"_s.arg(
-                        lineNumber));
+            round.participants = namesOfRecord(r.value(u"names"));
+            if (!participantsMatch(r.value(u"sha256"))) {
+                mismatch(u"the participants do not match their hash"_s);
                 return out;
             }
         } else if (kind == u"commitment") {
             round.seedHash = r.value(u"seed_sha256").toString();
             round.designatedHashes = {r.value(u"designated_hmac").toString()};
-            if (hex(sha256(canonicalParticipants(round.participants))) !=
-                r.value(u"participants_sha256").toString()) {
-                out.lines.append(
-                    u"line %1: MISMATCH: the commitment names other participants"_s.arg(
-                        lineNumber));
+            if (!participantsMatch(r.value(u"participants_sha256"))) {
+                mismatch(u"the commitment names other participants"_s);
                 return out;
             }
         } else if (kind == u"room") {
             round.room = r.value(u"number").toString();
         } else if (kind == u"save") {
             if (r.contains(u"names")) {
-                round.participants = namesOf(r.value(u"names"));
-                if (hex(sha256(canonicalParticipants(round.participants))) !=
-                    r.value(u"participants_sha256").toString()) {
-                    out.lines.append(
-                        u"line %1: MISMATCH: the participants do not match their hash"_s.arg(
-                            lineNumber));
+                round.participants = namesOfRecord(r.value(u"names"));
+                if (!participantsMatch(r.value(u"participants_sha256"))) {
+                    mismatch(u"the participants do not match their hash"_s);
                     return out;
                 }
             }
@@ -233,7 +218,7 @@ AuditReplay replayAudit(const QByteArray& auditText)
         } else if (kind == u"reveal") {
             round.seed = QByteArray::fromHex(r.value(u"seed").toString().toLatin1());
             for (const QJsonValue& list : r.value(u"designated").toArray())
-                round.designated.append(namesOf(list));
+                round.designated.append(namesOfRecord(list));
         }
     }
     bool ok = true;

@@ -23,14 +23,6 @@ namespace pd {
 
 namespace {
 
-const QByteArray kDesignatedLabel = QByteArrayLiteral("prizedraw-designated-v1");
-const QByteArray kDesignatedListLabel = QByteArrayLiteral("prizedraw-designated-list-v1");
-
-QString hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes.toHex());
-}
-
 QJsonArray arrayOf(const QStringList& names)
 {
     QJsonArray array;
@@ -47,14 +39,6 @@ QJsonArray arrayOf(const QList<QStringList>& lists)
     return array;
 }
 
-QStringList namesOf(const QJsonValue& value)
-{
-    QStringList names;
-    for (const QJsonValue& v : value.toArray())
-        names.append(v.toString());
-    return names;
-}
-
 QStringList sortedCanonical(const QStringList& names)
 {
     QStringList canonical;
@@ -67,6 +51,19 @@ QStringList sortedCanonical(const QStringList& names)
 }
 
 } // namespace
+
+QString hexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QStringList namesOfRecord(const QJsonValue& value)
+{
+    QStringList names;
+    for (const QJsonValue& v : value.toArray())
+        names.append(v.toString());
+    return names;
+}
 
 void putInCanonicalOrder(QStringList& pool)
 {
@@ -206,7 +203,7 @@ void DrawAudit::load()
     }
     m_seed = bytes;
     for (const QJsonValue& list : seed.value(u"designated").toArray())
-        m_designatedVersions.append(namesOf(list));
+        m_designatedVersions.append(namesOfRecord(list));
 }
 
 void DrawAudit::setParticipants(const QStringList& names)
@@ -221,17 +218,18 @@ void DrawAudit::setRules(const AuditRules& rules)
 
 QByteArray DrawAudit::designatedHash() const
 {
-    return hmacSha256(m_seed, kDesignatedListLabel + canonicalParticipants(m_rules.designated));
+    return hmacSha256(m_seed,
+                      QByteArray(kDesignatedListLabel) + canonicalParticipants(m_rules.designated));
 }
 
 QString DrawAudit::hiddenName(const QString& name) const
 {
-    return hex(hmacSha256(m_seed, kDesignatedLabel + canonicalName(name).toUtf8()));
+    return hexOf(hmacSha256(m_seed, QByteArray(kDesignatedLabel) + canonicalName(name).toUtf8()));
 }
 
 bool DrawAudit::keepSeed() const
 {
-    const QJsonObject kept{{u"seed"_s, hex(m_seed)},
+    const QJsonObject kept{{u"seed"_s, hexOf(m_seed)},
                            {u"designated"_s, arrayOf(m_designatedVersions)}};
     return QDir().mkpath(seedFolder()) &&
            writeWholeFile(seedPath(m_round), QJsonDocument(kept).toJson(QJsonDocument::Compact));
@@ -245,7 +243,7 @@ bool DrawAudit::appendRecords(const QList<QJsonObject>& records)
     // Each record names the SHA-256 of every byte before it: a change anywhere in the file
     // breaks the link of the record after it.
     for (QJsonObject record : records) {
-        record.insert(u"prev"_s, hex(sha256(text)));
+        record.insert(u"prev"_s, hexOf(sha256(text)));
         text += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
     }
     if (!writeWholeFile(auditPath(), text))
@@ -289,20 +287,20 @@ std::optional<DrawAudit::Commitment> DrawAudit::commit()
     const QJsonObject list{{u"record"_s, u"participants"_s},
                            {u"round"_s, m_round},
                            {u"count"_s, m_participants.size()},
-                           {u"sha256"_s, hex(sha256(participants))},
+                           {u"sha256"_s, hexOf(sha256(participants))},
                            {u"names"_s, arrayOf(m_participants)}};
     const QByteArray rulesHash = sha256(m_rules.text.toUtf8());
     const QByteArray designated = designatedHash();
     const QJsonObject commitment{{u"record"_s, u"commitment"_s},
                                  {u"round"_s, m_round},
                                  {u"time"_s, time},
-                                 {u"seed_sha256"_s, hex(sha256(m_seed))},
-                                 {u"participants_sha256"_s, hex(sha256(participants))},
+                                 {u"seed_sha256"_s, hexOf(sha256(m_seed))},
+                                 {u"participants_sha256"_s, hexOf(sha256(participants))},
                                  {u"participants"_s, m_participants.size()},
-                                 {u"rules_sha256"_s, hex(rulesHash)},
+                                 {u"rules_sha256"_s, hexOf(rulesHash)},
                                  {u"rules"_s, m_rules.text},
                                  {u"designated"_s, m_rules.designated.size()},
-                                 {u"designated_hmac"_s, hex(designated)}};
+                                 {u"designated_hmac"_s, hexOf(designated)}};
     if (!appendRecords({list, commitment})) {
         // Not committed: the seed is dropped, and the next try begins the round again.
         QFile::remove(seedPath(m_round));
@@ -336,17 +334,17 @@ void DrawAudit::noteChanges()
         return;
     QJsonObject save{{u"record"_s, u"save"_s}, {u"round"_s, m_round}, {u"time"_s, m_now()}};
     if (participantsHash != m_participantsHash) {
-        save.insert(u"participants_sha256"_s, hex(participantsHash));
+        save.insert(u"participants_sha256"_s, hexOf(participantsHash));
         save.insert(u"participants"_s, m_participants.size());
         save.insert(u"names"_s, arrayOf(m_participants));
     }
     if (rulesHash != m_rulesHash) {
-        save.insert(u"rules_sha256"_s, hex(rulesHash));
+        save.insert(u"rules_sha256"_s, hexOf(rulesHash));
         save.insert(u"rules"_s, m_rules.text);
     }
     if (designated != m_designatedHash) {
         save.insert(u"designated"_s, m_rules.designated.size());
-        save.insert(u"designated_hmac"_s, hex(designated));
+        save.insert(u"designated_hmac"_s, hexOf(designated));
         m_designatedVersions.append(m_rules.designated);
         keepSeed();
     }
@@ -429,7 +427,7 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
                       {u"grid"_s, grid},
                       {u"places"_s, places},
                       {u"pool"_s, pool.size()},
-                      {u"pool_sha256"_s, hex(sha256(canonicalParticipants(pool)))},
+                      {u"pool_sha256"_s, hexOf(sha256(canonicalParticipants(pool)))},
                       {u"removed"_s, arrayOf(removed)},
                       {u"removed_designated"_s, arrayOf(removedDesignated)},
                       {u"excluded_designated"_s, arrayOf(hiddenExcluded)},
@@ -477,7 +475,7 @@ std::optional<QByteArray> DrawAudit::reveal()
     const QJsonObject reveal{{u"record"_s, u"reveal"_s},
                              {u"round"_s, m_round},
                              {u"time"_s, m_now()},
-                             {u"seed"_s, hex(m_seed)},
+                             {u"seed"_s, hexOf(m_seed)},
                              {u"designated"_s, arrayOf(m_designatedVersions)}};
     if (!appendRecords({reveal}))
         return std::nullopt;

@@ -38,6 +38,13 @@ AuditRules auditRulesOf(const TierStore& tiers);
 // entry whose name is empty once canonical (a photo named ".jpg") leaves it.
 void putInCanonicalOrder(QStringList& pool);
 
+// The labels a designated winner's name, and a designated list, are hashed under with the seed.
+inline constexpr char kDesignatedLabel[] = "prizedraw-designated-v1";
+inline constexpr char kDesignatedListLabel[] = "prizedraw-designated-list-v1";
+// A record's hashes in lower-case hex; a record's list of names.
+QString hexOf(const QByteArray& bytes);
+QStringList namesOfRecord(const QJsonValue& value);
+
 // The audit file's name.
 inline constexpr char16_t kAuditFileName[] = u"抽奖审计.txt";
 

@@ -29,7 +29,8 @@ private slots:
         EventFolder event;
         QVERIFY(event.isValid());
         event.addPhotos(staffNames(12));
-        event.writeSettings({{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("5")}});
+        event.writeSettings(
+            {{tierDesignName(1), u8("A")}, {tierDesignName(1) + u8("人数"), u8("5")}});
         ProgramUnderX program(event.path());
         const QString window = program.waitForWindow(u8("现场抽奖"));
         QVERIFY(!window.isEmpty());
@@ -67,8 +68,9 @@ private slots:
         QVERIFY(verifier.waitForFinished(30000));
         const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
         QVERIFY2(verifier.exitCode() == 0, qPrintable(report));
-        QVERIFY2(report.contains(u8("2 drawn by the seed, 0 designated by the operator, all match")),
-                 qPrintable(report));
+        QVERIFY2(
+            report.contains(u8("2 drawn by the seed, 0 designated by the operator, all match")),
+            qPrintable(report));
     }
 };
 
