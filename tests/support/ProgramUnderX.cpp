@@ -73,19 +73,34 @@ QString ProgramUnderX::waitForWindow(const QString& name, int timeoutMs) const
     return waitForWindowOf(process, name, timeoutMs);
 }
 
-QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs)
+namespace {
+QString waitForWindowFound(const QStringList& search, int timeoutMs, int pollMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QString found =
-            xdotool({QStringLiteral("search"), QStringLiteral("--all"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(process.processId()), QStringLiteral("--name"), name});
+        const QString found = xdotool(search);
         if (!found.isEmpty())
             return found.section(QLatin1Char('\n'), 0, 0);
-        QTest::qWait(200);
+        QTest::qWait(pollMs);
     }
     return {};
+}
+} // namespace
+
+QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs)
+{
+    return waitForWindowFound({QStringLiteral("search"), QStringLiteral("--all"),
+                               QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                               QString::number(process.processId()), QStringLiteral("--name"),
+                               name},
+                              timeoutMs, 200);
+}
+
+QString windowNamed(const QString& title, int timeoutMs)
+{
+    return waitForWindowFound({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), title},
+                              timeoutMs, 250);
 }
 
 bool fireworksOverlayShown(int screenWidth)

@@ -16,6 +16,9 @@ bool fireworksOverlayShown(int screenWidth = 1366);
 // The id of the first visible window of that process whose name holds the text; empty after
 // the time-out. A program run by wine is the process wine was started as.
 QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs = 15000);
+// A visible window of this title, whoever shows it (the Windows process behind wine has no pid
+// that X knows); empty after the time-out.
+QString windowNamed(const QString& title, int timeoutMs);
 // Copies the built program into a folder, which makes it an event folder.
 bool copyProgramInto(const QString& folder);
 

@@ -185,20 +185,6 @@ QString run(const QProcessEnvironment& env, const QString& program, const QStrin
     return QString::fromUtf8(process.readAll());
 }
 
-// A window of the program's by its title (the Windows process behind wine has no pid that X
-// knows).
-QString windowNamed(const QString& title, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const QString found = xdotool({u8("search"), u8("--onlyvisible"), u8("--name"), title});
-        if (!found.isEmpty())
-            return found.section(u'\n', 0, 0);
-        QTest::qWait(250);
-    }
-    return {};
-}
-
 } // namespace
 
 class TestWindowsDpi : public QObject

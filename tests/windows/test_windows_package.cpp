@@ -59,20 +59,6 @@ class TestWindowsPackage : public QObject
     QProcess m_program;
     QString m_window;
 
-    // A window of the program's by its title (the Windows process behind wine has no pid
-    // that X knows).
-    static QString windowNamed(const QString& title, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            const QString found = xdotool({u8("search"), u8("--onlyvisible"), u8("--name"), title});
-            if (!found.isEmpty())
-                return found.section(u'\n', 0, 0);
-            QTest::qWait(250);
-        }
-        return {};
-    }
-
 private slots:
     void initTestCase()
     {
