@@ -90,7 +90,7 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         if (hexOf(sha256(canonical)) != press.value(u"pool_sha256").toString() ||
             pool.size() != press.value(u"pool").toInteger())
             return fail(where + u": the pool does not match the participants and removals"_s);
-        QStringList excluded;
+        QStringList excluded = namesOfRecord(press.value(u"excluded"));
         if (!reveal(namesOfRecord(press.value(u"excluded_designated")), excluded))
             return fail(where + u": an excluded entry is no designated winner"_s);
 

@@ -410,9 +410,16 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
     }
     removed.sort();
     removedDesignated.sort();
+    // Kept out of the press's picks: designated winners (hidden until the reveal) and those who
+    // gave up the places redrawn (named in clear: they were announced).
     QStringList hiddenExcluded;
-    for (const QString& name : excluded)
-        hiddenExcluded.append(hiddenName(name));
+    QStringList clearExcluded;
+    for (const QString& name : excluded) {
+        if (m_rules.designated.contains(canonicalName(name)))
+            hiddenExcluded.append(hiddenName(name));
+        else
+            clearExcluded.append(canonicalName(name));
+    }
     QJsonArray drawn;
     for (const PressWinner& w : winners) {
         drawn.append(QJsonObject{{u"pick"_s, canonicalName(w.pick)},
@@ -430,6 +437,7 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
                       {u"pool_sha256"_s, hexOf(sha256(canonicalParticipants(pool)))},
                       {u"removed"_s, arrayOf(removed)},
                       {u"removed_designated"_s, arrayOf(removedDesignated)},
+                      {u"excluded"_s, arrayOf(clearExcluded)},
                       {u"excluded_designated"_s, arrayOf(hiddenExcluded)},
                       {u"first_pick"_s, qint64(m_pressFirstPick)},
                       {u"picks_used"_s, qint64(m_nextPick - m_pressFirstPick)},

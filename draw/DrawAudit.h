@@ -105,7 +105,8 @@ public:
         bool designated = false;
     };
     // Writes the press's record (durably, before the announcement) and gives the generator
-    // back. excluded: designated winners kept out of this press's random picks.
+    // back. excluded: those kept out of this press's random picks (its designated winners, and
+    // whoever gave up a place it draws again).
     bool endPress(const QString& tier, bool grid, int places, const QStringList& excluded,
                   const QList<PressWinner>& winners, DrawRandom& random);
     void recordAbandon(const QString& name, const QString& tier);

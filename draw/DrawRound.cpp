@@ -155,6 +155,7 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
     // (no entropy, a folder that refuses files) the draw goes on with the plain generator.
     const bool audited = m_audit && m_audit->beginPress(state.pool, m_random);
     QStringList picks;
+    QStringList excludedFromPicks;
     if (!m_press.grid) {
         // The one-winner roll stops on the person the frame shows; a Stop before the first
         // tick picks once now, so the winner is always a member of this roll's pool. An
@@ -166,7 +167,15 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
     } else {
         // The designated winners of this press stay out of its random picks, so that nobody
         // fills two tiles of one press (they are in the pool when repeats are allowed).
-        picks = drawDistinct(state.pool, int(places), m_random, designatedNames);
+        // Nor is a place given up drawn back to the one who gave it up (with repeats on she is
+        // still in the pool): her redraw goes to someone else.
+        QStringList excluded = designatedNames;
+        if (m_press.redraw) {
+            for (const DrawState::Winner& w : std::as_const(state.redraws))
+                excluded.append(w.name);
+        }
+        picks = drawDistinct(state.pool, int(places), m_random, excluded);
+        excludedFromPicks = excluded;
     }
 
     QStringList announcedNames;
@@ -190,7 +199,7 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
         QList<DrawAudit::PressWinner> drawn;
         for (const Drawn& d : std::as_const(decision.winners))
             drawn.append({d.pick, d.announced, d.ordinal, d.designated});
-        m_audit->endPress(tierText, m_press.grid, int(places), designatedNames, drawn, m_random);
+        m_audit->endPress(tierText, m_press.grid, int(places), excludedFromPicks, drawn, m_random);
     }
 
     QStringList recorded;

@@ -211,7 +211,7 @@ def replay_round(number, rnd, out):
         if (hashlib.sha256(canonical).hexdigest() != press["pool_sha256"]
                 or len(pool) != press["pool"]):
             fail("the pool does not match the participants and removals")
-        excluded = []
+        excluded = list(press.get("excluded", []))
         for h in press["excluded_designated"]:
             if h not in hidden:
                 fail("an excluded entry is no designated winner")

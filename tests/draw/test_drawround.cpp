@@ -8,6 +8,7 @@
 #include "data/FileIo.h"
 #include "data/Text.h"
 #include "data/XlsxReader.h"
+#include "draw/Fairness.h"
 #include "draw/ResultsLog.h"
 #include "draw/Resume.h"
 #include "draw/TierStore.h"
@@ -40,7 +41,7 @@ QString person(int i)
 class Event
 {
 public:
-    Event(int people, quint64 seed) : m_random(seed)
+    Event(int people, quint64 seed) : m_seed(seed), m_random(seed)
     {
         for (int i = 1; i <= people; ++i)
             everyone.append(person(i));
@@ -174,6 +175,12 @@ private:
         results = std::make_unique<ResultsLog>(m_dir.path(), m_dir.filePath(u"work"_s));
         audit = std::make_unique<DrawAudit>(m_dir.path(), m_dir.filePath(u"work"_s));
         audit->setClock([] { return u"2026-12-31T20:00:00"_s; });
+        // The rounds' seeds follow the event's seed, so that a failing sequence's seed
+        // replays it exactly.
+        audit->setSeedMaker([this]() -> std::optional<QByteArray> {
+            return sha256("round " + QByteArray::number(m_seed) + ' ' +
+                          QByteArray::number(++m_rounds));
+        });
         audit->load();
         round = std::make_unique<DrawRound>(state, tiers, poolText, *results, m_random);
         round->setAudit(audit.get());
@@ -185,6 +192,8 @@ private:
     QTemporaryDir m_dir{QDir(u"/dev/shm"_s).exists()
                             ? u"/dev/shm/prizedraw-round-XXXXXX"_s
                             : QDir::tempPath() + u"/prizedraw-round-XXXXXX"_s};
+    quint64 m_seed = 0;
+    quint64 m_rounds = 0;
     DrawRandom m_random;
 };
 
@@ -637,9 +646,15 @@ void TestDrawRound::randomOperatorSequences()
                     if (!who.isEmpty())
                         thisPress.append(who);
                 }
+                // A press's random picks skip its designated winners and, in a redraw, those
+                // who gave up the places it draws again.
                 QStringList drawable = pool;
                 if (grid)
-                    drawable.removeIf([&](const QString& p) { return thisPress.contains(p); });
+                    drawable.removeIf([&](const QString& p) {
+                        return thisPress.contains(p) ||
+                               (redraw && std::any_of(places.cbegin(), places.cend(),
+                                                      [&](const auto& w) { return w.name == p; }));
+                    });
                 int expectedPlaces = 0;
                 for (qsizetype i = 0; i < places.size(); ++i) {
                     if (i < (grid ? drawable.size() : 1) || !designated[i].isEmpty())
