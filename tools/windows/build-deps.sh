@@ -14,8 +14,10 @@ set -euo pipefail
 prefix=$1
 here=$(cd "$(dirname "$0")" && pwd)
 versions="libsdl2=2.26.5+dfsg-1 libsdl2-mixer=2.6.2+dfsg-2 libzip=1.7.3-1 libxlsxwriter=1.1.4-2
-          openssl=3.0.22-1~deb12u2 qrencode=4.1.1-1"
-stamp="$prefix/.built-$(echo $versions | tr ' =+~' '_\-\-\-')"
+          qrencode=4.1.1-1"
+# OpenSSL is taken in the newest version the machine's registries offer: Debian replaces it
+# in point and security releases, and a mirror keeps only the current one.
+stamp="$prefix/.built-$(echo $versions openssl | tr ' =+~' '_\-\-\-')"
 [ -f "$stamp" ] && exit 0
 
 source "$here/../packages.sh"
@@ -27,10 +29,12 @@ rm -rf "$work"
 mkdir -p "$work" "$prefix"
 cd "$work"
 enable_source_packages
+openssl=$(apt-cache showsrc openssl | awk '/^Version:/ { print $2 }' | sort -V | tail -1)
+[ -n "$openssl" ] || { echo "build-deps: no source package of openssl"; exit 1; }
 # Only the upstream tarballs are built (Debian's patches are for its own packaging), and a
 # mirror may keep those when it has dropped an older debian.tar.
 # shellcheck disable=SC2086
-apt-get source --download-only --tar-only $versions >apt-source.log 2>&1 || { tail -5 apt-source.log; exit 1; }
+apt-get source --download-only --tar-only $versions "openssl=$openssl" >apt-source.log 2>&1 || { tail -5 apt-source.log; exit 1; }
 
 unpack() { # NAME ORIG-TARBALL-GLOB
     mkdir -p "src-$1"
