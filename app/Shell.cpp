@@ -254,7 +254,7 @@ void Shell::start()
     // A resumed run goes on with its round's seed and pick count; a fresh run first reveals a
     // round that a crash left open, and commits to a new seed before its first winner.
     if (resumed)
-        session.audit.recordResume();
+        session.audit.recordResume(session.results.fileBytes());
     else
         session.audit.reveal();
     tellDesignatedConflicts(session);

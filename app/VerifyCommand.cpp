@@ -18,12 +18,14 @@ std::optional<QString> verifyFolderOf(const QStringList& arguments)
 
 VerifyOutcome verifyEventFolder(const QString& folder)
 {
-    QString path = folder;
-    if (QFileInfo(folder).isDir())
-        path = folder + u'/' + QString::fromUtf16(kAuditFileName);
+    // The event folder, or its audit file.
+    const QFileInfo given(folder);
+    const QString event = given.isDir() ? folder : given.path();
+    const QString path =
+        given.isDir() ? folder + u'/' + QString::fromUtf16(kAuditFileName) : folder;
     if (!QFileInfo::exists(path))
         return {false, {QStringLiteral("no audit file: %1").arg(path)}};
-    const AuditReplay replay = replayAudit(readWholeFile(path));
+    const AuditReplay replay = replayAudit(readWholeFile(path), resultsFilesIn(event));
     return {replay.ok, replay.lines};
 }
 

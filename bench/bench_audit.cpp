@@ -30,6 +30,7 @@ struct Figures
 {
     std::vector<double> stopMs;
     QByteArray audit;
+    QList<ResultsFile> results;
     int winners = 0;
 };
 
@@ -81,6 +82,7 @@ Figures drawTheEvent(int people, bool audited)
     if (audited) {
         audit.reveal();
         figures.audit = readWholeFile(audit.auditPath());
+        figures.results = resultsFilesIn(dir.path());
     }
     return figures;
 }
@@ -109,7 +111,7 @@ int main(int argc, char* argv[])
     print("audit_file", double(audited.audit.size()) / 1024.0, "KiB", 0);
     QElapsedTimer timer;
     timer.start();
-    const AuditReplay replay = replayAudit(audited.audit);
+    const AuditReplay replay = replayAudit(audited.audit, audited.results);
     print("audit_replay", double(timer.nsecsElapsed()) / 1e6, "ms");
     if (!replay.ok || replay.drawnBySeed + replay.designated != audited.winners) {
         bench::note(QStringLiteral("the audit did not replay: ") + replay.lines.last());

@@ -2,8 +2,10 @@
 
 #include "data/NativeFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace pd {
@@ -159,6 +161,17 @@ bool writeWholeFile(const QString& path, QByteArrayView bytes, Durability durabi
         return false;
     }
     return true;
+}
+
+QString workSubfolderFor(const QString& workFolder, QStringView kind, const QString& eventFolder)
+{
+    const QFileInfo event(eventFolder);
+    const QString path =
+        event.canonicalFilePath().isEmpty() ? event.absoluteFilePath() : event.canonicalFilePath();
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString name = event.fileName().isEmpty() ? QStringLiteral("event") : event.fileName();
+    return workFolder + u'/' + kind.toString() + u'/' + name + u'-' + hash;
 }
 
 } // namespace pd

@@ -69,4 +69,10 @@ bool isMarkedReadOnly(const QString& path);
 // The path names a symbolic link (whatever it points to, if anything).
 bool isSymlink(const QString& path);
 
+// The folder under the work folder that keeps one kind of thing (kind: "results", "audit")
+// for one event folder: the event folder's name tells the operator whose it is, and the hash
+// of its path keeps apart two event folders of the same name (a copy on a stick and on the
+// disk).
+QString workSubfolderFor(const QString& workFolder, QStringView kind, const QString& eventFolder);
+
 } // namespace pd

@@ -1,17 +1,23 @@
 #include "draw/AuditReplay.h"
 
+#include "data/FileIo.h"
+
 #include "draw/DrawAudit.h"
 #include "draw/DrawState.h"
 #include "draw/Fairness.h"
+#include "draw/ResultsLog.h"
 #include "draw/WinnerSelection.h"
 #include "platform/Random.h"
 
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -150,9 +156,30 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
 
 } // namespace
 
-AuditReplay replayAudit(const QByteArray& auditText)
+QList<ResultsFile> resultsFilesIn(const QString& eventFolder)
+{
+    const QString current = QString::fromUtf16(kResultsFileName);
+    const QString kept = current.chopped(4) + u'-';
+    QList<ResultsFile> files;
+    const QStringList names = QDir(eventFolder).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        if (name == current || (name.startsWith(kept) && name.endsWith(u".txt"_s)))
+            files.append({name, readWholeFile(eventFolder + u'/' + name)});
+    }
+    return files;
+}
+
+AuditReplay replayEventFolder(const QString& eventFolder)
+{
+    return replayAudit(readWholeFile(eventFolder + u'/' + QString::fromUtf16(kAuditFileName)),
+                       resultsFilesIn(eventFolder));
+}
+
+AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& resultsFiles)
 {
     AuditReplay out;
+    // The results as the last record that names them left them (size, SHA-256).
+    std::optional<std::pair<qint64, QString>> lastResults;
     QHash<int, Round> rounds;
     QHash<int, QList<QStringList>> participantsAt; // per round, per press
     QList<int> order;
@@ -174,6 +201,24 @@ AuditReplay replayAudit(const QByteArray& auditText)
             out.lines.append(
                 u"line %1: MISMATCH: the lines before it were changed"_s.arg(lineNumber));
             return out;
+        }
+        if (r.contains(u"results")) {
+            // The results file only grows within a run: the state this record names begins
+            // this run's file, or the file an earlier run's was kept under.
+            const QJsonObject state = r.value(u"results").toObject();
+            const qint64 size = state.value(u"bytes").toInteger(-1);
+            const QString hash = state.value(u"sha256").toString();
+            const bool found = std::any_of(resultsFiles.cbegin(), resultsFiles.cend(),
+                                           [size, &hash](const ResultsFile& f) {
+                                               return size >= 0 && f.bytes.size() >= size &&
+                                                      hexOf(sha256(f.bytes.first(size))) == hash;
+                                           });
+            if (!found) {
+                out.lines.append(u"line %1: MISMATCH: no results file holds the results as this "
+                                 u"record left them"_s.arg(lineNumber));
+                return out;
+            }
+            lastResults = {size, hash};
         }
         const QString kind = r.value(u"record").toString();
         const int number = r.value(u"round").toInt();
@@ -221,6 +266,22 @@ AuditReplay replayAudit(const QByteArray& auditText)
                 round.designated.append(namesOfRecord(list));
         }
     }
+    // Nothing was added to the event folder's results file after the last record, nor changed
+    // in its end.
+    const QString currentName = QString::fromUtf16(kResultsFileName);
+    QString resultsLine;
+    for (const ResultsFile& file : resultsFiles) {
+        if (file.name != currentName || !lastResults)
+            continue;
+        if (file.bytes.size() != lastResults->first ||
+            hexOf(sha256(file.bytes)) != lastResults->second) {
+            out.lines.append(
+                currentName +
+                u": MISMATCH: it does not end where the audit's last record left it"_s);
+            return out;
+        }
+        resultsLine = currentName + u": as the audit's last record left it"_s;
+    }
     bool ok = true;
     int unrevealed = 0;
     for (int number : std::as_const(order)) {
@@ -238,6 +299,8 @@ AuditReplay replayAudit(const QByteArray& auditText)
             break;
         }
     }
+    if (ok && !resultsLine.isEmpty())
+        out.lines.append(resultsLine);
     out.ok = ok && unrevealed == 0;
     out.lines.append(u"%1 drawn by the seed, %2 designated by the operator%3"_s.arg(out.drawnBySeed)
                          .arg(out.designated)

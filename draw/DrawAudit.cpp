@@ -6,7 +6,6 @@
 #include "draw/TierStore.h"
 #include "platform/Random.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +21,12 @@ using namespace Qt::StringLiterals;
 namespace pd {
 
 namespace {
+
+// The results file's state as a record names it.
+QJsonObject resultsState(const QByteArray& results)
+{
+    return {{u"bytes"_s, qint64(results.size())}, {u"sha256"_s, hexOf(sha256(results))}};
+}
 
 QJsonArray arrayOf(const QStringList& names)
 {
@@ -118,14 +123,7 @@ QString DrawAudit::auditPath() const
 
 QString DrawAudit::seedFolder() const
 {
-    const QFileInfo event(m_eventFolder);
-    const QString path =
-        event.canonicalFilePath().isEmpty() ? event.absoluteFilePath() : event.canonicalFilePath();
-    // Named as the results' copy in the work folder is: the event's name and its path's hash.
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    const QString name = event.fileName().isEmpty() ? QStringLiteral("event") : event.fileName();
-    return m_workFolder + QStringLiteral("/audit/") + name + u'-' + hash;
+    return workSubfolderFor(m_workFolder, u"audit", m_eventFolder);
 }
 
 QString DrawAudit::seedPath(int round) const
@@ -384,7 +382,8 @@ bool DrawAudit::beginPress(const QStringList& pool, DrawRandom& random)
 }
 
 bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStringList& excluded,
-                         const QList<PressWinner>& winners, DrawRandom& random)
+                         const QList<PressWinner>& winners, const QByteArray& results,
+                         DrawRandom& random)
 {
     random.setSource({});
     // Who the participants hold that the pool did not: earlier winners in clear, designated
@@ -441,7 +440,8 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
                       {u"excluded_designated"_s, arrayOf(hiddenExcluded)},
                       {u"first_pick"_s, qint64(m_pressFirstPick)},
                       {u"picks_used"_s, qint64(m_nextPick - m_pressFirstPick)},
-                      {u"winners"_s, drawn}};
+                      {u"winners"_s, drawn},
+                      {u"results"_s, resultsState(results)}};
     if (!added.isEmpty())
         press.insert(u"not_in_participants"_s, arrayOf(added));
     m_pressPool.clear();
@@ -449,28 +449,33 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
     return appendRecords({press});
 }
 
-void DrawAudit::recordAbandon(const QString& name, const QString& tier)
+void DrawAudit::recordAbandon(const QString& name, const QString& tier, const QByteArray& results)
 {
-    if (!m_open)
+    if (!m_loaded)
+        load();
+    if (m_round == 0)
         return;
     const QJsonObject abandon{{u"record"_s, u"abandon"_s},
                               {u"round"_s, m_round},
                               {u"time"_s, m_now()},
                               {u"name"_s, canonicalName(name)},
-                              {u"tier"_s, canonicalName(tier)}};
+                              {u"tier"_s, canonicalName(tier)},
+                              {u"results"_s, resultsState(results)}};
     appendRecords({abandon});
 }
 
-void DrawAudit::recordResume()
+void DrawAudit::recordResume(const QByteArray& results)
 {
     if (!m_loaded)
         load();
-    if (!m_open)
+    if (m_round == 0)
         return;
-    const QJsonObject resume{{u"record"_s, u"resume"_s},
-                             {u"round"_s, m_round},
-                             {u"time"_s, m_now()},
-                             {u"next_pick"_s, qint64(m_nextPick)}};
+    QJsonObject resume{{u"record"_s, u"resume"_s},
+                       {u"round"_s, m_round},
+                       {u"time"_s, m_now()},
+                       {u"results"_s, resultsState(results)}};
+    if (m_open)
+        resume.insert(u"next_pick"_s, qint64(m_nextPick));
     appendRecords({resume});
 }
 

@@ -106,11 +106,18 @@ public:
     };
     // Writes the press's record (durably, before the announcement) and gives the generator
     // back. excluded: those kept out of this press's random picks (its designated winners, and
-    // whoever gave up a place it draws again).
+    // whoever gave up a place it draws again). results: the results file's bytes as this press
+    // leaves them.
+    //
+    // The records that change the results file (a press, an abandon) and a resume name its
+    // size and SHA-256 as they leave it: the file only grows within a run, so a verifier finds
+    // each such state at the start of a results file (this run's, or one kept under its own
+    // name since) and the event folder's file ending where the last record left it.
     bool endPress(const QString& tier, bool grid, int places, const QStringList& excluded,
-                  const QList<PressWinner>& winners, DrawRandom& random);
-    void recordAbandon(const QString& name, const QString& tier);
-    void recordResume();
+                  const QList<PressWinner>& winners, const QByteArray& results, DrawRandom& random);
+    // Also after a reveal: the abandon still changes the results file.
+    void recordAbandon(const QString& name, const QString& tier, const QByteArray& results);
+    void recordResume(const QByteArray& results);
     // Reveals the round's seed (and the designated winners it committed to) in the audit file
     // and forgets it; the next press begins a new round. The seed revealed, or none when the
     // round had no commitment.

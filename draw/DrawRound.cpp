@@ -199,7 +199,8 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
         QList<DrawAudit::PressWinner> drawn;
         for (const Drawn& d : std::as_const(decision.winners))
             drawn.append({d.pick, d.announced, d.ordinal, d.designated});
-        m_audit->endPress(tierText, m_press.grid, int(places), excludedFromPicks, drawn, m_random);
+        m_audit->endPress(tierText, m_press.grid, int(places), excludedFromPicks, drawn,
+                          m_results.fileBytesWith(lines), m_random);
     }
 
     QStringList recorded;
@@ -263,7 +264,7 @@ std::optional<DrawState::Winner> DrawRound::abandon(int index, const QString& ch
     }
     m_results.appendAbandonLine(state.latestGrid ? winner.name : QString());
     if (m_audit)
-        m_audit->recordAbandon(winner.name, winner.tierText);
+        m_audit->recordAbandon(winner.name, winner.tierText, m_results.fileBytes());
     state.gaveUp.append({winner.name, winner.tierText});
     // Her tile waits, empty, for the redraw that the next press of the tier makes.
     if (state.latestGrid)

@@ -5,7 +5,6 @@
 #include "data/XlsxReader.h"
 #include "draw/ResultsWorkbook.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,7 +17,7 @@ namespace pd {
 
 namespace {
 
-const QString kResultsName = QStringLiteral("抽奖结果.txt");
+const QString kResultsName = QString::fromUtf16(kResultsFileName);
 const QString kWorkbookName = QStringLiteral("抽奖结果.xlsx");
 const QString kPickName = QStringLiteral("zj.txt");
 const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
@@ -150,15 +149,7 @@ QString ResultsLog::fallbackFolder() const
 {
     if (m_workFolder.isEmpty())
         return {};
-    const QFileInfo event(m_runDir);
-    const QString path =
-        event.canonicalFilePath().isEmpty() ? event.absoluteFilePath() : event.canonicalFilePath();
-    // The event folder's name tells the operator whose results these are; the hash of its
-    // path keeps apart two event folders of the same name (a copy on a stick and on the disk).
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
-    const QString name = event.fileName().isEmpty() ? QStringLiteral("event") : event.fileName();
-    return m_workFolder + QStringLiteral("/results/") + name + u'-' + hash;
+    return workSubfolderFor(m_workFolder, u"results", m_runDir);
 }
 
 QString ResultsLog::fallbackPath() const
@@ -205,14 +196,32 @@ void ResultsLog::recordPicks(const QStringList& names)
 void ResultsLog::appendResultLines(const QList<Announcement>& winners)
 {
     const QDateTime now = m_now();
+    m_results += linesOf(winners);
+    for (qsizetype i = 0; i < winners.size(); ++i)
+        m_lineTimes.append(now);
+    writeResults();
+}
+
+QString ResultsLog::linesOf(const QList<Announcement>& winners)
+{
     // A line break or a separator in a name or a tier would make a line, or a tier, of its
     // own: a forged result.
+    QString lines;
     for (const Announcement& winner : winners) {
-        m_results += resultField(winner.name) + kResultSeparator.toString() +
-                     resultField(winner.tier) + kLineEnd;
-        m_lineTimes.append(now);
+        lines += resultField(winner.name) + kResultSeparator.toString() + resultField(winner.tier) +
+                 kLineEnd;
     }
-    writeResults();
+    return lines;
+}
+
+QByteArray ResultsLog::fileBytes() const
+{
+    return toLocal8(m_results);
+}
+
+QByteArray ResultsLog::fileBytesWith(const QList<Announcement>& winners) const
+{
+    return toLocal8(m_results + linesOf(winners));
 }
 
 void ResultsLog::appendAbandonLine(const QString& name)

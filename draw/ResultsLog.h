@@ -90,6 +90,9 @@ struct ResultsWrite
     QString workbookRefused;
 };
 
+// The name of the results file in the event folder.
+inline constexpr char16_t kResultsFileName[] = u"抽奖结果.txt";
+
 class ResultsLog final
 {
 public:
@@ -131,6 +134,11 @@ public:
     // when the file ended whole).
     QString continuePreviousRun();
 
+    // The results file's bytes as this run writes them now, and as they will be once these
+    // winners' lines are added (the audit records them before the announcement).
+    QByteArray fileBytes() const;
+    QByteArray fileBytesWith(const QList<Announcement>& winners) const;
+
     QString pickLog() const { return m_pickLog; }
     QString results() const { return m_results; }
     // The winners the results hold, less those an abandon note took back.
@@ -162,6 +170,7 @@ public:
     QString earlierResultsKeptAs() const;
 
 private:
+    static QString linesOf(const QList<Announcement>& winners);
     void writeResults();
     // False when the workbook could not be written.
     bool writeWorkbook(const QString& resultsFile);

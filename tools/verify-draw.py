@@ -29,8 +29,11 @@ naming the SHA-256 of every byte before it), checks each round's commitment agai
 seed, rebuilds every press's pool from the participants and the recorded removals, replays the
 picks with the program's rules (one pick number each time the program's generator is asked for
 an index; a batch's person drawn twice is drawn again) and prints for each winner "drawn by the
-seed" or "designated by the operator", or the first mismatch. "derive" answers the derivation
-requests of the program's tests.
+seed" or "designated by the operator", or the first mismatch. It also holds the results files
+(抽奖结果.txt, and 抽奖结果-….txt that an earlier run's was kept under) to the records: every
+record that names the results' size and SHA-256 finds them at the start of one of the files (the
+file only grows within a run), and 抽奖结果.txt ends where the last such record left it.
+"derive" answers the derivation requests of the program's tests.
 """
 
 import argparse
@@ -43,6 +46,7 @@ import unicodedata
 
 PICK_LABEL = b"prizedraw-pick-v1"
 AUDIT_FILE = "抽奖审计.txt"
+RESULTS_FILE = "抽奖结果.txt"
 SEED_SIZE = 32
 # The blanks trimmed from a name: Unicode's White_Space characters (as Qt's QString::trimmed
 # takes them), listed here because Python's str.strip() also takes U+001C..U+001F.
@@ -241,9 +245,23 @@ def replay_round(number, rnd, out):
                 out["seed"] += 1
 
 
-def verify(text):
-    """Replays an audit file's bytes: (everything matches, the report's lines)."""
+def results_files_in(folder):
+    """The event folder's results files: {name: bytes}."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and (name == RESULTS_FILE or (
+                name.startswith(RESULTS_FILE[:-4] + "-") and name.endswith(".txt"))):
+            with open(path, "rb") as results:
+                files[name] = results.read()
+    return files
+
+
+def verify(text, results_files):
+    """Replays an audit file's bytes against the results files ({name: bytes}): (everything
+    matches, the report's lines)."""
     out = {"lines": [], "seed": 0, "designated": 0}
+    last_results = None
     rounds, order = {}, []
     start = 0
     ok = True
@@ -262,6 +280,13 @@ def verify(text):
             if r.get("prev") != hashlib.sha256(text[:line_start]).hexdigest():
                 raise Mismatch("line %d: MISMATCH: the lines before it were changed"
                                % number_of_line)
+            if "results" in r:
+                size, digest = r["results"]["bytes"], r["results"]["sha256"]
+                if not any(len(b) >= size and hashlib.sha256(b[:size]).hexdigest() == digest
+                           for b in results_files.values()):
+                    raise Mismatch("line %d: MISMATCH: no results file holds the results as this "
+                                   "record left them" % number_of_line)
+                last_results = (size, digest)
             kind, number = r.get("record"), r.get("round", 0)
             if number not in rounds:
                 rounds[number] = {"participants": [], "seed_sha256": "", "designated_hashes": [],
@@ -297,6 +322,14 @@ def verify(text):
     except Mismatch as mismatch:
         out["lines"].append(str(mismatch))
         return False, out["lines"]
+    results_line = None
+    if last_results is not None and RESULTS_FILE in results_files:
+        current = results_files[RESULTS_FILE]
+        if (len(current), hashlib.sha256(current).hexdigest()) != last_results:
+            out["lines"].append(RESULTS_FILE + ": MISMATCH: it does not end where the audit's "
+                                "last record left it")
+            return False, out["lines"]
+        results_line = RESULTS_FILE + ": as the audit's last record left it"
     unrevealed = 0
     for number in order:
         rnd = rounds[number]
@@ -313,6 +346,8 @@ def verify(text):
             out["lines"].append(str(mismatch))
             ok = False
             break
+    if ok and results_line:
+        out["lines"].append(results_line)
     ending = (", all match" if not unrevealed else ", some rounds not revealed") if ok \
         else ", MISMATCH"
     out["lines"].append("%d drawn by the seed, %d designated by the operator%s"
@@ -346,11 +381,13 @@ def main():
     check.add_argument("folder", help="the event folder, or the audit file itself")
     arguments = parser.parse_args()
     if arguments.mode == "verify":
-        path = arguments.folder
+        path = folder = arguments.folder
         if os.path.isdir(path):
             path = os.path.join(path, AUDIT_FILE)
+        else:
+            folder = os.path.dirname(path) or "."
         with open(path, "rb") as audit:
-            ok, lines = verify(audit.read())
+            ok, lines = verify(audit.read(), results_files_in(folder))
         sys.stdout.reconfigure(encoding="utf-8")
         for line in lines:
             print(line)

@@ -1,6 +1,6 @@
 // The real program killed with SIGKILL in the middle of an event and started again: it asks
 // whether to go on with the draw, and each answer does what it says to the files the event
-// leaves behind. Driven with xdotool in a real X server.
+// leaves behind, the draw's audit included. Driven with xdotool in a real X server.
 #include "draw/PrizeTier.h"
 #include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
@@ -94,6 +94,26 @@ private slots:
             QCOMPARE(event.readFile(kept[0]), earlier);
         }
         QVERIFY(second.process.state() == QProcess::Running);
+
+        // The kill lost nothing of the verifiable draw: a resumed run went on with the killed
+        // run's seed and pick count; a fresh one revealed it and drew from a new seed. Once the
+        // exit reveals the last seed, every winner replays, and the results files (the one kept
+        // for the killed run included) are as the audit left them.
+        const QString box = openExitBox(second.process, window);
+        QVERIFY(!box.isEmpty());
+        confirmExitBox(box);
+        QVERIFY(second.process.waitForFinished(5000));
+        QProcess verifier;
+        verifier.start(QStringLiteral(PRIZEDRAW_EXE), {u8("--verify"), event.path()});
+        QVERIFY(verifier.waitForFinished(30000));
+        const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
+        QVERIFY2(verifier.exitCode() == 0, qPrintable(report));
+        QVERIFY2(
+            report.contains(u8("3 drawn by the seed, 0 designated by the operator, all match")),
+            qPrintable(report));
+        QVERIFY2(report.contains(u8("抽奖结果.txt: as the audit's last record left it")),
+                 qPrintable(report));
+        QCOMPARE(report.count(u8("round 2 ")), goOn ? 0 : 1);
     }
 };
 

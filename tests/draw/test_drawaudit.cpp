@@ -172,7 +172,7 @@ class TestDrawAudit : public QObject
             Run run(m_event, tiers, people, 12);
             QVERIFY(earlierWinners(run.results) > 0);
             resumeRun(run.results, run.state, tiers, run.poolText);
-            run.audit.recordResume();
+            run.audit.recordResume(run.results.fileBytes());
             run.choose(u"纪念奖"_s);
             tally(run.press(u"纪念奖"_s));
             const std::optional<QByteArray> seed = run.audit.reveal();
@@ -191,9 +191,11 @@ private slots:
     void wholeEventReplays()
     {
         drawTheEvent();
-        const QByteArray audit = readWholeFile(m_event + u"/抽奖审计.txt"_s);
-        const AuditReplay replay = replayAudit(audit);
+        const AuditReplay replay = replayEventFolder(m_event);
         QVERIFY2(replay.ok, qPrintable(replay.lines.join(u'\n')));
+        // The crash's run and the next both wrote the one results file, which ends where the
+        // second round's last press left it.
+        QVERIFY(replay.lines.contains(u"抽奖结果.txt: as the audit's last record left it"_s));
         QCOMPARE(replay.drawnBySeed + replay.designated, m_winners);
         QCOMPARE(replay.designated, m_designated);
         QVERIFY(m_designated >= 1);
@@ -239,26 +241,45 @@ private slots:
     }
 
     // A changed byte anywhere before the last record breaks a link; a changed seed in the
-    // reveal breaks the commitment; a changed room number breaks the chain and the picks.
+    // reveal breaks the commitment; a changed room number breaks the chain and the picks; a
+    // changed byte of the results file, or a line added to it, is not what the records name.
     void oneChangedByteIsFound()
     {
         drawTheEvent();
         const QByteArray seed = m_firstSeed;
         const QByteArray audit = readWholeFile(m_event + u"/抽奖审计.txt"_s);
-        QVERIFY(replayAudit(audit).ok);
+        // After the whole event's test the event was drawn twice in this folder: the first
+        // time's results file was kept under its own name at the second time's first winner,
+        // and a changed byte in either is found.
+        const QList<ResultsFile> results = resultsFilesIn(m_event);
+        QVERIFY(!results.isEmpty());
+        QVERIFY(replayAudit(audit, results).ok);
         const qsizetype lastLine = audit.lastIndexOf('\n', audit.size() - 2) + 1;
         std::mt19937_64 dice(20261214);
         for (int i = 0; i < 200; ++i) {
             const qsizetype at = qsizetype(dice() % quint64(lastLine));
             QByteArray changed = audit;
             changed[at] = char(changed[at] ^ (1 << (dice() % 7)));
-            QVERIFY2(!replayAudit(changed).ok, qPrintable(u"byte %1"_s.arg(at)));
+            QVERIFY2(!replayAudit(changed, results).ok, qPrintable(u"byte %1"_s.arg(at)));
         }
+        for (qsizetype f = 0; f < results.size(); ++f) {
+            const QByteArray bytes = results.at(f).bytes;
+            for (qsizetype at = 0; at < bytes.size(); ++at) {
+                QList<ResultsFile> changed = results;
+                changed[f].bytes[at] = char(bytes[at] ^ (1 << (dice() % 8)));
+                QVERIFY2(!replayAudit(audit, changed).ok,
+                         qPrintable(u"%1 byte %2"_s.arg(results.at(f).name).arg(at)));
+            }
+            QList<ResultsFile> added = results;
+            added[f].bytes += QString(u"来宾099  ------  一等奖\r\n"_s).toUtf8();
+            QCOMPARE(replayAudit(audit, added).ok, results.at(f).name != u"抽奖结果.txt"_s);
+        }
+        QVERIFY(!replayAudit(audit, {}).ok);
         QByteArray forged = audit;
         const QByteArray wrong = QByteArray(seed).replace(0, 1, QByteArray(1, char(seed[0] ^ 1)));
         forged.replace(seed.toHex(), wrong.toHex());
         QVERIFY(forged != audit);
-        const AuditReplay replay = replayAudit(forged);
+        const AuditReplay replay = replayAudit(forged, results);
         QVERIFY(!replay.ok);
         QVERIFY2(replay.lines.join(u'\n').contains(u"MISMATCH"_s),
                  qPrintable(replay.lines.join(u'\n')));

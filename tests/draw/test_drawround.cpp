@@ -76,13 +76,11 @@ public:
         newRun();
         if (earlierWinners(*results) > 0) {
             resumeRun(*results, state, tiers, poolText);
-            audit->recordResume();
+            audit->recordResume(results->fileBytes());
         } else {
             audit->reveal();
         }
     }
-
-    QByteArray auditText() const { return readWholeFile(audit->auditPath()); }
 
     void choose(const QString& text)
     {
@@ -121,6 +119,30 @@ public:
         if (QFileInfo::exists(path))
             QVERIFY(QFile::setPermissions(path, refuse ? QFile::ReadOwner
                                                        : QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // The results files the operator publishes with the audit: the event folder's, with the
+    // work folder's copy in its place when that holds the latest write (what the program's
+    // note asks the operator to do; the file it replaces is kept beside it), and the copies
+    // the work folder kept.
+    QList<ResultsFile> resultsFilesAfterTheEvent() const
+    {
+        QList<ResultsFile> files = resultsFilesIn(m_dir.path());
+        const QByteArray latest = results->latestResultsPath() == results->fallbackPath()
+                                      ? readWholeFile(results->fallbackPath())
+                                      : toLocal8(results->previousResults());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (files.at(i).name == u"抽奖结果.txt"_s && files.at(i).bytes != latest) {
+                files.append({u"抽奖结果-replaced.txt"_s, files.at(i).bytes});
+                files[i].bytes = latest;
+                break;
+            }
+        }
+        for (ResultsFile file : resultsFilesIn(results->fallbackFolder())) {
+            file.name.prepend(u"work/"_s);
+            files.append(file);
+        }
+        return files;
     }
 
     // The results where the run wrote them last, and the names of their workbook's rows.
@@ -808,7 +830,8 @@ void TestDrawRound::randomOperatorSequences()
             // The seed revealed, the audit replays: every winner of every round drawn by the
             // seed or designated, none missing, whatever the operator did.
             event.audit->reveal();
-            const AuditReplay replay = replayAudit(event.auditText());
+            const AuditReplay replay = replayAudit(readWholeFile(event.audit->auditPath()),
+                                                   event.resultsFilesAfterTheEvent());
             if (!replay.ok)
                 fail(u"the audit does not replay: "_s + replay.lines.last() + u" / "_s +
                      replay.lines.value(replay.lines.size() - 2));
