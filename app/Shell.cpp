@@ -238,6 +238,7 @@ void Shell::start()
     }
     // Writes that a crash of an earlier run cut short left their new files behind.
     removeUnfinishedWrites(folder);
+    session.settings.startFromShippedLook();
     m_startUp->chooseRememberedScreen();
     m_startUp->startUp();
     m_resultsNotices->tellWhereResultsGo();

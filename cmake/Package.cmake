@@ -7,6 +7,10 @@ install(TARGETS prizedraw RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION photo)
 # A festive background, so that the first start looks like an event and not a bare screen.
 install(FILES ${CMAKE_SOURCE_DIR}/app/resources/底图.jpg DESTINATION .)
+# The look a new event starts from (a portrait photo frame, a subtitle of its own): copied to
+# the settings file at the first start, and never in its place, so that unpacking a newer
+# package over an event folder keeps the event's settings.
+install(FILES ${CMAKE_SOURCE_DIR}/app/resources/默认配置.a DESTINATION .)
 install(FILES
   ${CMAKE_SOURCE_DIR}/docs/操作指南.md
   ${CMAKE_SOURCE_DIR}/docs/operator-guide.md

@@ -73,6 +73,15 @@ QString SettingsFile::path() const
     return m_runDir + QStringLiteral("/peizhi.a");
 }
 
+void SettingsFile::startFromShippedLook() const
+{
+    if (QFileInfo::exists(path()) || isSymlink(path()))
+        return;
+    if (const std::optional<FileSnapshot> look =
+            readRegularFile(m_runDir + u'/' + QString::fromUtf16(kShippedLookName)))
+        writeWholeFile(path(), look->bytes);
+}
+
 QString SettingsFile::readKey(QStringView section, QStringView key) const
 {
     return readKeyOr(section, key, QString());

@@ -11,6 +11,8 @@
 
 namespace pd {
 
+inline constexpr char16_t kShippedLookName[] = u"默认配置.a";
+
 class SettingsFile final
 {
 public:
@@ -29,6 +31,12 @@ public:
     void hideSettingsFile() const;
 
     QString path() const;
+
+    // A new event (no settings file yet) starts from the look the package ships beside the
+    // program ("默认配置.a": a photo frame shaped for portrait phone photos, a subtitle of its
+    // own). The package ships it under a name of its own, so that a newer package unpacked
+    // over an event folder never replaces the event's settings.
+    void startFromShippedLook() const;
 
     // Writes made while a Batch is open are stored together, with one read and one write of
     // the file, when it is stored (or goes): Save's 27 keys cost one rewrite of the file.

@@ -258,6 +258,35 @@ private slots:
                  QFileDevice::ReadGroup);
     }
 
+    // A new event starts from the look the package ships; an event's own settings are never
+    // replaced by it, nor is a link or a folder in the settings file's place.
+    void newEventStartsFromTheShippedLook()
+    {
+        const QString look = m_dir.filePath(QString::fromUtf16(pd::kShippedLookName));
+        QFile shipped(QStringLiteral(PRIZEDRAW_TEST_DATA "/../../app/resources/默认配置.a"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray lookBytes = shipped.readAll();
+        QFile::remove(look);
+        QVERIFY(QFile::copy(shipped.fileName(), look));
+        m_settings.startFromShippedLook();
+        QCOMPARE(fileBytes(m_settings.path()), lookBytes);
+        QCOMPARE(m_settings.readKey(u"zbt", u"照片图片宽"), QStringLiteral("300"));
+        QCOMPARE(m_settings.readKey(u"zbt", u"照片图片高"), QStringLiteral("400"));
+        QVERIFY(!m_settings.readKey(u"zbt", u"fbt").isEmpty());
+
+        QVERIFY(m_settings.writeKey(u"zbt", u"照片图片宽", u"640"));
+        const QByteArray own = fileBytes(m_settings.path());
+        m_settings.startFromShippedLook();
+        QCOMPARE(fileBytes(m_settings.path()), own);
+
+        QFile::remove(m_settings.path());
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("elsewhere.a")), m_settings.path()));
+        m_settings.startFromShippedLook();
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("elsewhere.a"))));
+        QFile::remove(m_settings.path());
+        QFile::remove(look);
+    }
+
     void unreadableFileReadsAsDefaults()
     {
         QVERIFY(QDir(m_dir.path()).mkdir("peizhi.a"));

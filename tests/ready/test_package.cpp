@@ -94,7 +94,7 @@ private slots:
         QVERIFY(QDir(event.filePath(u8("photo"))).isEmpty());
         for (const char* file :
              {"guide/操作指南.md", "guide/operator-guide.md", "prizedraw.desktop", "prizedraw.png",
-              "add-to-menu.sh", "底图.jpg"})
+              "add-to-menu.sh", "底图.jpg", "默认配置.a"})
             QVERIFY2(QFileInfo(event.filePath(u8(file))).size() > 0, file);
         // The pictures the guides show are there, and only those.
         QSet<QString> shown;
@@ -132,6 +132,12 @@ private slots:
         program.start(command.first(), command.mid(1));
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_event + u8("/peizhi.a")), 15000);
+        // The new event started from the shipped look.
+        QFile look(m_event + u8("/默认配置.a"));
+        QVERIFY(look.open(QIODevice::ReadOnly));
+        QFile settings(m_event + u8("/peizhi.a"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().startsWith(look.readAll()));
         QCOMPARE(QFileInfo(u8("/proc/%1/cwd").arg(program.processId())).canonicalFilePath(),
                  QFileInfo(m_event).canonicalFilePath());
         QTRY_VERIFY_WITH_TIMEOUT(

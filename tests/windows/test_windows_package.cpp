@@ -85,12 +85,27 @@ private slots:
     void packageIsOneEventFolder()
     {
         const QDir folder(m_folder);
-        for (const char* file :
-             {"prizedraw.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "SDL2.dll",
-              "SDL2_mixer.dll", "libzip.dll", "libxlsxwriter.dll", "zlib1.dll", "libstdc++-6.dll",
-              "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "libcrypto-3-x64.dll", "libqrencode.dll",
-              "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll",
-              "guide/操作指南.md", "guide/operator-guide.md"})
+        for (const char* file : {"prizedraw.exe",
+                                 "Qt6Core.dll",
+                                 "Qt6Gui.dll",
+                                 "Qt6Widgets.dll",
+                                 "SDL2.dll",
+                                 "SDL2_mixer.dll",
+                                 "libzip.dll",
+                                 "libxlsxwriter.dll",
+                                 "zlib1.dll",
+                                 "libstdc++-6.dll",
+                                 "libgcc_s_seh-1.dll",
+                                 "libwinpthread-1.dll",
+                                 "libcrypto-3-x64.dll",
+                                 "libqrencode.dll",
+                                 "platforms/qwindows.dll",
+                                 "styles/qwindowsvistastyle.dll",
+                                 "imageformats/qjpeg.dll",
+                                 "guide/操作指南.md",
+                                 "guide/operator-guide.md",
+                                 "底图.jpg",
+                                 "默认配置.a"})
             QVERIFY2(folder.exists(u8(file)), file);
         QVERIFY(QFileInfo(folder.filePath(u8("photo"))).isDir());
         QVERIFY(QDir(folder.filePath(u8("photo"))).isEmpty());
