@@ -114,7 +114,7 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
 
 void Shell::importRoster(const QString& droppedPath)
 {
-    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+    if (m_session->round.isDrawing()) {
         m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再导入名单。"),
                                    QStringLiteral("导入名单"), MessageStyle::Ok);
         return;
@@ -127,7 +127,7 @@ void Shell::importRoster(const QString& droppedPath)
 
 void Shell::showWinners()
 {
-    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+    if (m_session->round.isDrawing()) {
         m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再查看中奖名单。"),
                                    QStringLiteral("中奖名单"), MessageStyle::Ok);
         return;
@@ -140,7 +140,7 @@ void Shell::showWinners()
 
 void Shell::undoImport()
 {
-    if (m_drawCycle->phase() == DrawCycle::Phase::Rolling) {
+    if (m_session->round.isDrawing()) {
         m_session->dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再撤销上次导入。"),
                                    QStringLiteral("撤销上次导入"), MessageStyle::Ok);
         return;

@@ -132,7 +132,7 @@ QString DrawRound::designatedFor(int ordinal, const QString& tierText,
 
 DrawRound::Decision DrawRound::stop(const QString& tierText)
 {
-    Decision decision{tierText, {}, m_press.grid, m_press.redraw};
+    Decision decision{tierText, {}, m_press.grid, m_press.redraw, 0};
     if (m_phase != Phase::Rolling)
         return decision;
     DrawState& state = m_state;
@@ -234,8 +234,16 @@ DrawRound::Decision DrawRound::stop(const QString& tierText)
     state.redraws.clear();
     state.nextOrdinal += int(decision.winners.size());
     endResumedCount(state, m_tiers, tierText);
-    setPhase(Phase::Cooling);
+    if (const auto tier = findTierByName(m_tiers, tierText); tier && !decision.winners.isEmpty())
+        decision.landingMs = m_tiers.landingSeconds(*tier) * 1000;
+    setPhase(decision.landingMs > 0 ? Phase::Landing : Phase::Cooling);
     return decision;
+}
+
+void DrawRound::endLanding()
+{
+    if (m_phase == Phase::Landing)
+        setPhase(Phase::Cooling);
 }
 
 void DrawRound::endCoolDown()
@@ -247,7 +255,7 @@ void DrawRound::endCoolDown()
 std::optional<DrawState::Winner> DrawRound::abandon(int index, const QString& chooserText)
 {
     DrawState& state = m_state;
-    if (m_phase == Phase::Rolling || index < 0 || index >= state.latest.size())
+    if (isDrawing() || index < 0 || index >= state.latest.size())
         return std::nullopt;
     const DrawState::Winner winner = state.latest.takeAt(index);
     if (winner.count == state.countsStarted) {

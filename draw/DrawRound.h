@@ -25,8 +25,9 @@ class DrawRound final : public QObject
 {
     Q_OBJECT
 public:
-    // Landing (a slowing roll after the Stop) will sit between Rolling and Cooling.
-    enum class Phase { Idle, Rolling, Cooling };
+    // Landing: after the Stop of a tier that slows down, the winners decided and recorded,
+    // the roll slows down onto them; the announcement comes when it ends.
+    enum class Phase { Idle, Rolling, Landing, Cooling };
 
     // Why a press does nothing; the operator's sentence for each is the ui's.
     enum class Refusal {
@@ -70,12 +71,16 @@ public:
         QList<Drawn> winners;
         bool grid = false;
         bool redraw = false;
+        // The tier's landing (0: the winners show at once).
+        int landingMs = 0;
     };
 
     DrawRound(DrawState& state, const TierStore& tiers, QString& poolText, ResultsLog& results,
               DrawRandom& random, QObject* parent = nullptr);
 
     Phase phase() const { return m_phase; }
+    // A roll is on the screen: rolling, or landing on the winners fixed at the Stop.
+    bool isDrawing() const { return m_phase == Phase::Rolling || m_phase == Phase::Landing; }
     // With an audit, every random pick at a Stop follows the audit's committed seed (the pool
     // in its canonical order, one pick number an index) and each press is recorded in the
     // audit file before its announcement; the roll's flicker keeps the plain generator.
@@ -92,9 +97,11 @@ public:
     // and the one the Stop takes. Empty when the pool is.
     QString tickPick();
     // Stop: decides, records (pick file, then the results and workbook in one write) and
-    // enters the cool-down. The winners are announced under the chooser's text as it stands
-    // now. The caller shows the decision.
+    // enters the cool-down, or the landing when the tier slows down. The winners are announced
+    // under the chooser's text as it stands now. The caller shows the decision.
     Decision stop(const QString& tierText);
+    // The landing is over (or a press cut it short): the cool-down.
+    void endLanding();
     // The cool-down after a Stop is over: the next press may start.
     void endCoolDown();
 
@@ -106,7 +113,7 @@ public:
     // Takes back the latest winner at this index: her place goes back to the tier (the
     // ordinal, a closed tier re-opens), a batch's tile waits for a redraw, a designated place
     // is drawn at random from now on, and the results note it. The winner taken back, or none
-    // (an index outside, or while a roll runs).
+    // (an index outside, or while a roll runs or lands).
     std::optional<DrawState::Winner> abandon(int index, const QString& chooserText);
 
 signals:

@@ -20,6 +20,8 @@ struct PrizeTier
     QString picturePath;
     // Winners drawn by one press, as typed ("每次抽取人数"); read through batchSizeOf.
     QString perPress;
+    // Seconds the roll slows down for after the Stop, as typed; read through landingSecondsOf.
+    QString landing;
     // designated[0] is slot 1 (the last draw of the tier), [1] slot 2, [2] slot 3.
     std::array<QString, kDesignatedSlots> designated;
 };
@@ -32,5 +34,9 @@ using keys::kMaxBatch;
 // The winners one press draws, from the typed text: 1 when empty or no number, at most
 // kMaxBatch.
 int batchSizeOf(QStringView text);
+using keys::kMaxLanding;
+// The landing's seconds, from the typed text: 0 (a stop at once) when empty or no number, at
+// most kMaxLanding.
+int landingSecondsOf(QStringView text);
 
 } // namespace pd

@@ -13,6 +13,11 @@ int batchSizeOf(QStringView text)
     return keys::numberIn(keys::tierBatch(1), text);
 }
 
+int landingSecondsOf(QStringView text)
+{
+    return keys::numberIn(keys::tierLanding(1), text);
+}
+
 TierStore::TierStore(QObject* parent) : QObject(parent)
 {
     for (int n = 1; n <= kTierCount; ++n) {
@@ -87,6 +92,18 @@ void TierStore::setPerPress(int tier, const QString& text)
         assign(t->perPress, text);
 }
 
+QString TierStore::landing(int tier) const
+{
+    const PrizeTier* t = tierAt(tier);
+    return t ? t->landing : QString();
+}
+
+void TierStore::setLanding(int tier, const QString& text)
+{
+    if (PrizeTier* t = tierAt(tier))
+        assign(t->landing, text);
+}
+
 QString TierStore::designated(int tier, int slot) const
 {
     const PrizeTier* t = tierAt(tier);
@@ -133,6 +150,8 @@ QString TierStore::readFrom(const SettingsFile& settings)
         setPicturePath(n, keys::read(settings, keys::tierPicture(n)));
     for (int n = 1; n <= kTierCount; ++n)
         setPerPress(n, keys::readAsStored(settings, keys::tierBatch(n)));
+    for (int n = 1; n <= kTierCount; ++n)
+        setLanding(n, keys::readAsStored(settings, keys::tierLanding(n)));
     setAllowRepeats(keys::readTruth(settings, keys::allowRepeats()));
     return speed;
 }
@@ -154,6 +173,10 @@ bool TierStore::writeTo(const SettingsFile& settings) const
     for (int n = 1; n <= kTierCount; ++n) {
         if (batchSize(n) != 1 || keys::isStored(settings, keys::tierBatch(n)))
             keys::writeNumber(settings, keys::tierBatch(n), batchSize(n));
+    }
+    for (int n = 1; n <= kTierCount; ++n) {
+        if (landingSeconds(n) != 0 || keys::isStored(settings, keys::tierLanding(n)))
+            keys::writeNumber(settings, keys::tierLanding(n), landingSeconds(n));
     }
     return batch.store();
 }

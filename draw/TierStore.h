@@ -28,6 +28,10 @@ public:
     void setPerPress(int tier, const QString& text);
     // The winners one press of the tier draws, 1..kMaxBatch.
     int batchSize(int tier) const { return batchSizeOf(perPress(tier)); }
+    QString landing(int tier) const;
+    void setLanding(int tier, const QString& text);
+    // The seconds the tier's roll slows down for after the Stop, 0..kMaxLanding.
+    int landingSeconds(int tier) const { return landingSecondsOf(landing(tier)); }
     QString designated(int tier, int slot) const;
     void setDesignated(int tier, int slot, const QString& text);
     PrizeTier tier(int tier) const;
@@ -41,7 +45,8 @@ public:
     // Save: the eight counts, the speed, the eight names, the eight pictures, repeats and the
     // frame's size (27 keys, in that order) in one rewrite of the file, then each tier's
     // winners per press where it draws more than one at a time or the file holds the key
-    // already (a file of one-at-a-time tiers stays as it was). The designated winners and the
+    // already (a file of one-at-a-time tiers stays as it was), and in the same way its
+    // landing's seconds where it slows down. The designated winners and the
     // effects switch are not written here. False when the file could not be written
     // (then none of them is stored).
     bool writeTo(const SettingsFile& settings) const;

@@ -120,6 +120,14 @@ Key tierBatch(int tier)
                                    1, kMaxBatch);
 }
 
+Key tierLanding(int tier)
+{
+    const QString name = tierDesignName(tier);
+    return name.isEmpty() ? Key{}
+                          : number(kGeneral, name + QStringLiteral("减速秒数"), QStringLiteral("0"),
+                                   0, kMaxLanding);
+}
+
 Key tierPicture(int tier)
 {
     return tier >= 1 && tier <= kTiers ? general(QStringLiteral("奖项%1图片").arg(tier)) : Key{};

@@ -78,6 +78,10 @@ Key tierPicture(int tier);
 // 1 to kMaxBatch; a file without it draws one at a time.
 inline constexpr int kMaxBatch = 100;
 Key tierBatch(int tier);
+// The seconds the roll of the tier takes to slow down and land on the winner fixed at the
+// Stop ("特等奖减速秒数"), 0 to kMaxLanding; a file without it stops at once.
+inline constexpr int kMaxLanding = 10;
+Key tierLanding(int tier);
 // The designated winner of a tier's slot 1..3: keys "a".."h" hold slot 1 of tiers 1..8,
 // "i".."p" slot 2, "q".."x" slot 3.
 Key designated(int tier, int slot);

@@ -13,7 +13,7 @@ void abandonWinner(MainScreen& screen, Session& session, DrawCycle& cycle)
 {
     DrawRound& round = session.round;
     const DrawState& state = session.state;
-    if (round.phase() == DrawRound::Phase::Rolling) {
+    if (round.isDrawing()) {
         session.dialogs.message(QStringLiteral("正在抽奖。请先停止抽奖，再放弃中奖人。"),
                                 QStringLiteral("确定放弃当前奖项？"), MessageStyle::Ok);
         return;

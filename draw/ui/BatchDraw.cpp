@@ -138,6 +138,29 @@ void BatchDraw::showWinner(int tile, const QString& name)
                            });
 }
 
+void BatchDraw::showOnTile(int tile, const QString& name, bool winner)
+{
+    if (winner) {
+        showWinner(tile, name);
+        return;
+    }
+    // Only tiles the roll made already: a landing's tick copies pixels, as the roll's does.
+    QString shownName = name;
+    const Made* shown = made(name, false);
+    if (!shown && !m_madeOrder.isEmpty()) {
+        std::uniform_int_distribution<qsizetype> any(0, m_madeOrder.size() - 1);
+        shownName = m_madeOrder.at(any(m_shuffle));
+        shown = &*m_made.constFind(shownName);
+    }
+    if (shown)
+        m_screen.批量网格->setTile(tile, shown->rolling, shownName);
+}
+
+void BatchDraw::refreshGrid()
+{
+    m_screen.批量网格->refresh();
+}
+
 void BatchDraw::showWinners(const QList<DrawRound::Drawn>& winners)
 {
     BatchGrid* grid = m_screen.批量网格;

@@ -34,6 +34,10 @@ public:
     // Stop: the winners settle on their tiles; a press that drew fewer than its tiles (a pool
     // of fewer people) leaves a grid of just the winners.
     void showWinners(const QList<DrawRound::Drawn>& winners);
+    // The landing: a tile shows this stand-in (or, when her tile is not made yet, someone's
+    // whose is), or lands on its winner; the grid shows the changes at refreshGrid.
+    void showOnTile(int tile, const QString& name, bool winner);
+    void refreshGrid();
     // Back to the design's one photo frame (a tier drawn one at a time).
     void leave();
 

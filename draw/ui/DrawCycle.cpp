@@ -43,6 +43,10 @@ DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebrat
         if (m_celebration && m_celebration->IsOverlayOpen())
             m_celebration->CloseOverlay();
     });
+    landingTimer = new QTimer(this);
+    landingTimer->setTimerType(Qt::PreciseTimer);
+    landingTimer->setInterval(10);
+    connect(landingTimer, &QTimer::timeout, this, &DrawCycle::landingTick);
     connect(m_screen.超级按钮, &QPushButton::clicked, this, &DrawCycle::startStop);
     connect(&m_session.round, &DrawRound::phaseChanged, this, &DrawCycle::followPhase);
 }
@@ -60,6 +64,9 @@ void DrawCycle::followPhase(Phase phase)
     switch (phase) {
     case Phase::Rolling:
         s.超级按钮->setText(kStop);
+        break;
+    case Phase::Landing:
+        // A press during the landing lands at once: the button stays as the roll had it.
         break;
     case Phase::Cooling:
         // A disabled button hands the keyboard on to the next element, the tier chooser,
@@ -85,6 +92,12 @@ void DrawCycle::startStop()
 
     if (m_celebration)
         m_celebration->CloseOverlay();
+    // A second press during the landing lands on the same winners at once; nothing else
+    // starts.
+    if (session.round.phase() == Phase::Landing) {
+        finishLanding();
+        return;
+    }
 
     const QString tierText = s.chooserText();
     switch (session.round.check(tierText)) {
@@ -153,13 +166,22 @@ void DrawCycle::start(const QString& tierText)
 
 void DrawCycle::stop(const QString& tierText)
 {
+    时钟_取随机->stop();
+    const DrawRound::Decision decision = m_session.round.stop(tierText);
+    if (decision.landingMs > 0) {
+        beginLanding(decision);
+        return;
+    }
+    announce(decision);
+}
+
+void DrawCycle::announce(const DrawRound::Decision& decision)
+{
     MainScreen& s = m_screen;
     Session& session = m_session;
-
-    时钟_取随机->stop();
+    const QString& tierText = decision.tierText;
     session.sound.stopAll();
 
-    const DrawRound::Decision decision = session.round.stop(tierText);
     QRegion clear;
     if (decision.grid) {
         s.透明标签_中奖人->clear();
@@ -185,6 +207,54 @@ void DrawCycle::stop(const QString& tierText)
     session.sound.playOnce(winnerSoundWav());
     updateProgress(session.state.nextOrdinal - 1, true);
     celebrate(clear);
+}
+
+void DrawCycle::beginLanding(const DrawRound::Decision& decision)
+{
+    QList<LandingWinner> winners;
+    for (const DrawRound::Drawn& d : decision.winners)
+        winners.append({d.tile, d.announced});
+    m_landing = planLanding(decision.landingMs, m_session.state.rollPeriodMs, winners,
+                            m_session.state.pool, m_look);
+    m_landingShown = QList<qsizetype>(m_landing.size(), -1);
+    m_landingDecision = decision;
+    m_landingClock.start();
+    landingTimer->start();
+}
+
+void DrawCycle::landingTick()
+{
+    const qint64 now = m_landingClock.elapsed();
+    bool landed = true;
+    for (qsizetype i = 0; i < m_landing.size(); ++i) {
+        const LandingTile& tile = m_landing.at(i);
+        // Only the latest picture due is shown: a late tick skips, it never lags behind.
+        qsizetype due = m_landingShown.at(i);
+        while (due + 1 < tile.atMs.size() && tile.atMs.at(due + 1) <= now)
+            ++due;
+        const bool last = due == tile.atMs.size() - 1;
+        landed = landed && last;
+        if (due == m_landingShown.at(i))
+            continue;
+        m_landingShown[i] = due;
+        if (m_landingDecision.grid)
+            m_batch->showOnTile(tile.tile, tile.names.at(due), last);
+        else if (!last)
+            showRollPicture(tile.names.at(due));
+    }
+    if (m_landingDecision.grid)
+        m_batch->refreshGrid();
+    if (landed)
+        finishLanding();
+}
+
+void DrawCycle::finishLanding()
+{
+    landingTimer->stop();
+    m_landing.clear();
+    m_landingShown.clear();
+    m_session.round.endLanding();
+    announce(m_landingDecision);
 }
 
 void DrawCycle::celebrate(QRegion clear)

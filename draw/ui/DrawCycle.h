@@ -5,14 +5,17 @@
 #pragma once
 
 #include "draw/DrawRound.h"
+#include "draw/Landing.h"
 #include "media/FramePictures.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QRegion>
 #include <QString>
 
 #include <memory>
+#include <random>
 
 class QTimer;
 
@@ -54,10 +57,19 @@ public:
     QTimer* 时钟_开始 = nullptr;
     // Closes the fireworks four seconds after a Stop opened them (a press closes them sooner).
     QTimer* celebrationTimer = nullptr;
+    // Shows the landing's pictures as their times come.
+    QTimer* landingTimer = nullptr;
 
 private:
     void start(const QString& tierText);
     void stop(const QString& tierText);
+    // The decided winners on the screen: the sound, the announcement and the fireworks.
+    void announce(const DrawRound::Decision& decision);
+    // The landing of a tier that slows down: the winners were fixed and recorded at the Stop;
+    // the roll slows down onto them, and a press lands at once.
+    void beginLanding(const DrawRound::Decision& decision);
+    void landingTick();
+    void finishLanding();
     // The button's caption and state follow the round's phase.
     void followPhase(Phase phase);
     // The winners are on screen and on disk: the sound, the fireworks (around what must stay
@@ -74,6 +86,13 @@ private:
     QString m_progressTier;
     FramePictures m_pictures;
     std::unique_ptr<BatchDraw> m_batch;
+    // The landing under way: its plan, the step each tile shows, and the decision it ends on.
+    QList<LandingTile> m_landing;
+    QList<qsizetype> m_landingShown;
+    DrawRound::Decision m_landingDecision;
+    QElapsedTimer m_landingClock;
+    // The landing's stand-ins are only its look.
+    std::minstd_rand m_look{std::random_device{}()};
 };
 
 } // namespace pd

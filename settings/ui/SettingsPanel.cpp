@@ -20,13 +20,19 @@ namespace pd {
 
 namespace {
 constexpr std::array<int, kPanelTiers> kRowTops = {34, 62, 88, 114, 141, 167, 191, 217};
-constexpr std::array<int, 3> kDesignatedLefts = {254, 320, 384};
+// The design's panel, 30 pixels wider for the landing's column: the boxes to its right moved
+// with it, and the designated winners' boxes stay beyond the group's right edge.
+constexpr int kWider = 30;
+constexpr std::array<int, 3> kDesignatedLefts = {254 + kWider, 320 + kWider, 384 + kWider};
 
 // `编辑框_中奖人1`, `编辑框_中奖人11`, `编辑框_中奖人111` for tier 1 in slots 1 to 3.
 QString designatedBoxName(int tier, int slot)
 {
     return QStringLiteral("编辑框_中奖人") + QString(QString::number(tier)).repeated(slot);
 }
+
+const QString kLandingTip =
+    QStringLiteral("停止后减速的秒数（0～10，空或0为立即停止）：中奖人在按下停止时已经确定");
 
 void setTextKeepingCursor(QLineEdit* box, const QString& text)
 {
@@ -40,11 +46,11 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
     : QFrame(parent), m_store(store), m_settings(settings), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("外形框1"));
-    setGeometry(328, 176, 250, 376);
+    setGeometry(328, 176, 250 + kWider, 376);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
 
-    标签8 = makeLabel(this, QStringLiteral("メ"), {222, 2, 24, 18});
+    标签8 = makeLabel(this, QStringLiteral("メ"), {222 + kWider, 2, 24, 18});
     标签8->setObjectName(QStringLiteral("标签8"));
     标签8->setAlignment(Qt::AlignCenter);
     标签8->setCursor(Qt::PointingHandCursor);
@@ -52,15 +58,17 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
 
     分组框1 = new QGroupBox(QStringLiteral("设置"), this);
     分组框1->setObjectName(QStringLiteral("分组框1"));
-    分组框1->setGeometry(2, 22, 246, 353);
+    分组框1->setGeometry(2, 22, 246 + kWider, 353);
 
     makeLabel(分组框1, QStringLiteral("奖项"), {35, 8, 40, 16});
     makeLabel(分组框1, QStringLiteral("人数"), {80, 8, 30, 16});
     QLabel* perPressHeading = makeLabel(分组框1, QStringLiteral("每次"), {112, 8, 30, 16});
     perPressHeading->setToolTip(QStringLiteral("每次抽取人数（1～100，空为1）"));
-    makeLabel(分组框1, QStringLiteral("奖品图片"), {142, 8, 60, 16});
+    QLabel* landingHeading = makeLabel(分组框1, QStringLiteral("减速"), {143, 8, 30, 16});
+    landingHeading->setToolTip(kLandingTip);
+    makeLabel(分组框1, QStringLiteral("奖品图片"), {142 + kWider, 8, 60, 16});
     // Beyond the group's right edge, like the boxes it heads: never seen.
-    makeLabel(分组框1, QStringLiteral("指定中奖人(可指定3人)"), {288, 8, 140, 16});
+    makeLabel(分组框1, QStringLiteral("指定中奖人(可指定3人)"), {288 + kWider, 8, 140, 16});
 
     for (int n = 1; n <= kPanelTiers; ++n) {
         const int i = n - 1;
@@ -75,12 +83,17 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
         perPressBoxes[size_t(i)]->setToolTip(QStringLiteral("每次抽取人数（1～100，空为1）"));
         perPressBoxes[size_t(i)]->setValidator(
             new QIntValidator(0, kMaxBatch, perPressBoxes[size_t(i)]));
+        landingBoxes[size_t(i)] =
+            makeBox(QStringLiteral("编辑框_减速秒数") + number, {143, y, 27, 20}, true);
+        landingBoxes[size_t(i)]->setToolTip(kLandingTip);
+        landingBoxes[size_t(i)]->setValidator(
+            new QIntValidator(0, kMaxLanding, landingBoxes[size_t(i)]));
         pictureBoxes[size_t(i)] =
-            makeBox(QStringLiteral("编辑框_奖项%1图片").arg(n), {147, y, 60, 20}, false);
+            makeBox(QStringLiteral("编辑框_奖项%1图片").arg(n), {147 + kWider, y, 60, 20}, false);
 
         auto* button = new QPushButton(QStringLiteral("《"), 分组框1);
         button->setObjectName(QStringLiteral("按钮_奖项%1浏览").arg(n));
-        button->setGeometry(n == 7 ? 211 : 210, y, 25, 20);
+        button->setGeometry((n == 7 ? 211 : 210) + kWider, y, 25, 20);
         button->setFocusPolicy(Qt::ClickFocus);
         browseButtons[size_t(i)] = button;
         connect(button, &QPushButton::clicked, this, [this, n] { browse(n); });
@@ -95,6 +108,8 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
                 [this, n](const QString& text) { m_store.setWinnerCount(n, text); });
         connect(perPressBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
                 [this, n](const QString& text) { m_store.setPerPress(n, text); });
+        connect(landingBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
+                [this, n](const QString& text) { m_store.setLanding(n, text); });
         connect(pictureBoxes[size_t(i)], &QLineEdit::textEdited, &m_store,
                 [this, n](const QString& text) { m_store.setPicturePath(n, text); });
         for (int slot = 1; slot <= 3; ++slot)
@@ -157,6 +172,7 @@ void SettingsPanel::showStore()
         setTextKeepingCursor(tierNameBoxes[i], m_store.name(n));
         setTextKeepingCursor(winnerCountBoxes[i], m_store.winnerCount(n));
         setTextKeepingCursor(perPressBoxes[i], m_store.perPress(n));
+        setTextKeepingCursor(landingBoxes[i], m_store.landing(n));
         setTextKeepingCursor(pictureBoxes[i], m_store.picturePath(n));
         for (int slot = 1; slot <= 3; ++slot)
             setTextKeepingCursor(designatedBoxes[size_t(slot - 1)][i], m_store.designated(n, slot));

@@ -48,6 +48,8 @@ public:
     std::array<QLineEdit*, kPanelTiers> winnerCountBoxes{};
     // `编辑框_每次人数1` …: the winners one press draws ("每次抽取人数", 1 to 100).
     std::array<QLineEdit*, kPanelTiers> perPressBoxes{};
+    // `编辑框_减速秒数1` …: the seconds the roll slows down for after the Stop ("减速", 0 to 10).
+    std::array<QLineEdit*, kPanelTiers> landingBoxes{};
     std::array<QLineEdit*, kPanelTiers> pictureBoxes{};
     std::array<QPushButton*, kPanelTiers> browseButtons{};
     // designatedBoxes[slot - 1][tier - 1]: `编辑框_中奖人1`, `编辑框_中奖人11`, `编辑框_中奖人111`

@@ -4,6 +4,7 @@
 #include "draw/AuditReplay.h"
 #include "draw/DrawAudit.h"
 #include "draw/DrawRound.h"
+#include "draw/Landing.h"
 
 #include "data/FileIo.h"
 #include "data/Text.h"
@@ -101,11 +102,62 @@ public:
         for (int i = 0; i < ticks; ++i)
             round->tickPick();
         const DrawRound::Decision decision = round->stop(text);
+        if (decision.landingMs > 0) {
+            landingFault = checkLanding(decision);
+            landings += 1;
+            round->endLanding();
+        }
         round->endCoolDown();
         if (decided)
             *decided = decision;
         return refusal;
     }
+
+    // A Stop of a tier that slows down: the round lands, every record is on disk before the
+    // landing's first picture, nobody can be given up before the landing shows her, and the
+    // landing's pictures end on the winners fixed at the Stop, further and further apart.
+    // What is wrong, or nothing.
+    QString checkLanding(const DrawRound::Decision& decision)
+    {
+        if (round->phase() != DrawRound::Phase::Landing)
+            return u"a tier that slows down did not land"_s;
+        if (readWholeFile(results->latestResultsPath()) != results->fileBytes())
+            return u"the results were not on disk before the landing"_s;
+        if (round->abandon(0, decision.tierText))
+            return u"a winner was given up during the landing"_s;
+        QList<LandingWinner> winners;
+        for (const DrawRound::Drawn& d : decision.winners)
+            winners.append({d.tile, d.announced});
+        const QList<LandingTile> plan =
+            planLanding(decision.landingMs, state.rollPeriodMs, winners, state.pool, m_look);
+        if (plan.size() != winners.size())
+            return u"the landing lands %1 tiles for %2 winners"_s.arg(plan.size())
+                .arg(winners.size());
+        int landed = 0;
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            const LandingTile& tile = plan.at(i);
+            if (tile.tile != winners.at(i).tile || tile.names.last() != winners.at(i).name)
+                return u"tile %1 lands on %2, not %3"_s.arg(tile.tile).arg(tile.names.last(),
+                                                                           winners.at(i).name);
+            int before = 0;
+            int interval = 0;
+            for (const int at : tile.atMs) {
+                if (at - before <= 0 || at - before < interval)
+                    return u"tile %1's pictures come closer together"_s.arg(tile.tile);
+                interval = at - before;
+                before = at;
+            }
+            if (tile.atMs.last() <= landed)
+                return u"tile %1 lands before the one before it"_s.arg(tile.tile);
+            landed = tile.atMs.last();
+        }
+        if (landed != decision.landingMs)
+            return u"the landing ends at %1 ms, not %2"_s.arg(landed).arg(decision.landingMs);
+        return {};
+    }
+
+    QString landingFault;
+    int landings = 0;
 
     // The event folder refuses the results (the file marked read-only, as a write-protected
     // stick or a copy from a disc leaves it) or takes them again.
@@ -217,6 +269,7 @@ private:
     quint64 m_seed = 0;
     quint64 m_rounds = 0;
     DrawRandom m_random;
+    std::minstd_rand m_look{1};
 };
 
 QStringList announcedOf(const DrawRound::Decision& d)
@@ -294,6 +347,46 @@ private slots:
             names.removeDuplicates();
             QVERIFY2(names.size() == 5, qPrintable(QString::number(seed)));
         }
+    }
+
+    // A crash during the landing of a tier that slows down: the winners fixed at the Stop were
+    // recorded before it, so the next run goes on with them standing, and draws others.
+    void crashDuringTheLandingKeepsTheWinners_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::newRow("one a press") << 1;
+        QTest::newRow("three a press") << 3;
+    }
+    void crashDuringTheLandingKeepsTheWinners()
+    {
+        QFETCH(int, batch);
+        Event event(8, 11);
+        event.addTier(1, u"A"_s, 6, batch);
+        event.tiers.setLanding(1, u"3"_s);
+        event.choose(u"A"_s);
+        QCOMPARE(event.round->start(u"A"_s), DrawRound::Refusal::None);
+        event.round->tickPick();
+        const DrawRound::Decision decision = event.round->stop(u"A"_s);
+        QCOMPARE(decision.landingMs, 3000);
+        QCOMPARE(event.round->phase(), DrawRound::Phase::Landing);
+        QCOMPARE(decision.winners.size(), batch);
+        QStringList fixed;
+        for (const DrawRound::Drawn& d : decision.winners)
+            fixed.append(d.announced);
+
+        event.crashAndResume();
+        QCOMPARE(event.round->phase(), DrawRound::Phase::Idle);
+        QStringList standing;
+        for (const Announcement& a : event.results->standing())
+            standing.append(a.name);
+        QCOMPARE(standing, fixed);
+        event.choose(u"A"_s);
+        DrawRound::Decision next;
+        QCOMPARE(event.press(u"A"_s, &next), DrawRound::Refusal::None);
+        QVERIFY(event.landingFault.isEmpty());
+        for (const DrawRound::Drawn& d : next.winners)
+            QVERIFY2(!fixed.contains(d.announced), qPrintable(d.announced));
+        QCOMPARE(next.winners.first().ordinal, batch + 1);
     }
 
     // A pick that a designated winner replaced was not announced: she stays in the pool (the
@@ -508,6 +601,7 @@ void TestDrawRound::randomOperatorSequences()
                               : kSequences;
     const quint64 first = only ? only : 1;
     const quint64 last = only ? only : quint64(sequences);
+    int landings = 0;
     for (quint64 seed = first; seed <= last; ++seed) {
         std::mt19937_64 dice(seed);
         const auto roll = [&dice](int n) { return int(dice() % quint64(n)); };
@@ -528,6 +622,9 @@ void TestDrawRound::randomOperatorSequences()
                     d = m.everyone.at(roll(int(m.everyone.size())));
             }
             event.addTier(t + 1, tier.name, tier.count, tier.batch);
+            // Some tiers slow down after the Stop: that changes nothing of who wins.
+            if (roll(3) == 0)
+                event.tiers.setLanding(t + 1, QString::number(1 + roll(kMaxLanding)));
             for (int slot = 1; slot <= kDesignatedSlots; ++slot)
                 event.tiers.setDesignated(t + 1, slot, tier.designated[size_t(slot - 1)]);
             m.tiers.append(tier);
@@ -620,6 +717,10 @@ void TestDrawRound::randomOperatorSequences()
                     expected = DrawRound::Refusal::EmptyPool;
                 DrawRound::Decision d;
                 const DrawRound::Refusal refusal = event.press(t.name, &d, roll(3));
+                if (!event.landingFault.isEmpty()) {
+                    fail(event.landingFault);
+                    break;
+                }
                 if (refusal != expected) {
                     fail(u"refusal %1, expected %2"_s.arg(int(refusal)).arg(int(expected)));
                     break;
@@ -826,6 +927,7 @@ void TestDrawRound::randomOperatorSequences()
 
             checkInvariants();
         }
+        landings += event.landings;
         if (failure.isEmpty()) {
             // The seed revealed, the audit replays: every winner of every round drawn by the
             // seed or designated, none missing, whatever the operator did.
@@ -846,6 +948,7 @@ void TestDrawRound::randomOperatorSequences()
             QFAIL("a sequence broke the rules");
         }
     }
+    qInfo("%d landings checked", landings);
 }
 
 QTEST_GUILESS_MAIN(TestDrawRound)

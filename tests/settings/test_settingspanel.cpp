@@ -59,11 +59,11 @@ private slots:
         shell.start();
         SettingsPanel& p = shell.settingsPanel();
         QCOMPARE(p.parentWidget(), &shell.screen());
-        QCOMPARE(p.geometry(), QRect(328, 176, 250, 376));
+        QCOMPARE(p.geometry(), QRect(328, 176, 280, 376));
         QVERIFY(p.isHidden());
-        QCOMPARE(p.标签8->geometry(), QRect(222, 2, 24, 18));
+        QCOMPARE(p.标签8->geometry(), QRect(252, 2, 24, 18));
         QCOMPARE(p.标签8->text(), u8("メ"));
-        QCOMPARE(p.分组框1->geometry(), QRect(2, 22, 246, 353));
+        QCOMPARE(p.分组框1->geometry(), QRect(2, 22, 276, 353));
         QCOMPARE(p.分组框1->title(), u8("设置"));
         QCOMPARE(p.编辑框_照片图片宽->geometry(), QRect(155, 240, 27, 20));
         QCOMPARE(p.编辑框_照片图片高->geometry(), QRect(197, 240, 27, 20));
@@ -98,22 +98,24 @@ private slots:
         // The count shares its column with the winners per press.
         QCOMPARE(box(u8("编辑框_奖项人数") + n)->geometry(), QRect(79, y, 31, 20));
         QCOMPARE(box(u8("编辑框_每次人数") + n)->geometry(), QRect(111, y, 30, 20));
-        QCOMPARE(box(u8("编辑框_奖项%1图片").arg(n))->geometry(), QRect(147, y, 60, 20));
-        QCOMPARE(p.browseButtons[i]->geometry(), QRect(tier == 7 ? 211 : 210, y, 25, 20));
+        QCOMPARE(box(u8("编辑框_减速秒数") + n)->geometry(), QRect(143, y, 27, 20));
+        QCOMPARE(box(u8("编辑框_奖项%1图片").arg(n))->geometry(), QRect(177, y, 60, 20));
+        QCOMPARE(p.browseButtons[i]->geometry(), QRect(tier == 7 ? 241 : 240, y, 25, 20));
         QCOMPARE(p.browseButtons[i]->text(), u8("《"));
         // The designated-winner boxes exist beyond the group's visible width.
-        QCOMPARE(box(u8("编辑框_中奖人") + n)->geometry(), QRect(254, y, 60, 20));
-        QCOMPARE(box(u8("编辑框_中奖人") + n + n)->geometry(), QRect(320, y, 60, 20));
-        QCOMPARE(box(u8("编辑框_中奖人") + n + n + n)->geometry(), QRect(384, y, 60, 20));
+        QCOMPARE(box(u8("编辑框_中奖人") + n)->geometry(), QRect(284, y, 60, 20));
+        QCOMPARE(box(u8("编辑框_中奖人") + n + n)->geometry(), QRect(350, y, 60, 20));
+        QCOMPARE(box(u8("编辑框_中奖人") + n + n + n)->geometry(), QRect(414, y, 60, 20));
         QVERIFY(box(u8("编辑框_中奖人") + n)->x() >= p.分组框1->width());
         // Before start-up the name and picture boxes hold the design names.
         QCOMPARE(p.tierNameBoxes[i]->text(), tierDesignName(tier));
         QCOMPARE(p.pictureBoxes[i]->text(), tierDesignName(tier));
         QVERIFY(p.winnerCountBoxes[i]->text().isEmpty());
-        // Tab stops: name, count and winners per press only.
+        // Tab stops: name, count, winners per press and the landing only.
         QVERIFY(p.tierNameBoxes[i]->focusPolicy() & Qt::TabFocus);
         QVERIFY(p.winnerCountBoxes[i]->focusPolicy() & Qt::TabFocus);
         QVERIFY(p.perPressBoxes[i]->focusPolicy() & Qt::TabFocus);
+        QVERIFY(p.landingBoxes[i]->focusPolicy() & Qt::TabFocus);
         QVERIFY(!(p.pictureBoxes[i]->focusPolicy() & Qt::TabFocus));
         QVERIFY(!(p.browseButtons[i]->focusPolicy() & Qt::TabFocus));
     }
@@ -154,33 +156,49 @@ private slots:
         QCOMPARE(p.winnerCountBoxes[0]->text(), u8("12"));
     }
 
-    // Winners per press: read into the boxes, and written after the design's keys only for a
-    // tier that draws more than one a press or whose key the file holds already.
-    void winnersPerPressAreReadAndWritten()
+    // The per-tier numbers beyond the design's (winners per press, the landing's seconds):
+    // read into the boxes, bounded as typed, and written after the design's keys only for a
+    // tier that uses them or whose key the file holds already.
+    void perTierNumbersAreReadAndWritten_data()
     {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("most");
+        QTest::addColumn<QString>("least");
+        QTest::newRow("winners per press") << u8("每次人数") << u8("100") << u8("1");
+        QTest::newRow("landing seconds") << u8("减速秒数") << u8("10") << u8("0");
+    }
+    void perTierNumbersAreReadAndWritten()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, most);
+        QFETCH(QString, least);
         TestEvent event;
         event.writeSettings(
-            {{u8("zbt"), {{u8("特等奖每次人数"), u8("5")}, {u8("一等奖人数"), u8("300")}}}});
+            {{u8("zbt"), {{u8("特等奖") + key, u8("5")}, {u8("一等奖人数"), u8("300")}}}});
         Shell& shell = event.shell();
         shell.start();
         SettingsPanel& p = shell.settingsPanel();
-        QCOMPARE(p.perPressBoxes[0]->text(), u8("5"));
-        QVERIFY(p.perPressBoxes[1]->text().isEmpty());
+        const auto& boxes = key == u8("每次人数") ? p.perPressBoxes : p.landingBoxes;
+        QCOMPARE(boxes[0]->text(), u8("5"));
+        QVERIFY(boxes[1]->text().isEmpty());
         p.show();
-        p.perPressBoxes[1]->setFocus();
-        QTest::keyClicks(p.perPressBoxes[1], "100");
-        QCOMPARE(shell.session().store.batchSize(2), 100);
-        // The box takes no number above 100.
-        QTest::keyClicks(p.perPressBoxes[1], "0");
-        QCOMPARE(p.perPressBoxes[1]->text(), u8("100"));
-        p.perPressBoxes[0]->selectAll();
-        QTest::keyClicks(p.perPressBoxes[0], "1");
+        boxes[1]->setFocus();
+        QTest::keyClicks(boxes[1], most);
+        const TierStore& store = shell.session().store;
+        QCOMPARE(key == u8("每次人数") ? store.batchSize(2) : store.landingSeconds(2),
+                 most.toInt());
+        // The box takes no number above the most.
+        QTest::keyClicks(boxes[1], "0");
+        QCOMPARE(boxes[1]->text(), most);
+        boxes[0]->selectAll();
+        QTest::keyClicks(boxes[0], least);
         QTest::mouseClick(p.按钮_保存, Qt::LeftButton);
         const QStringList lines = settingsLines(event);
-        QVERIFY(lines.contains(u8("特等奖每次人数=1")));
-        QVERIFY(lines.contains(u8("一等奖每次人数=100")));
-        QCOMPARE(lines.filter(u8("每次人数")).size(), 2);
-        QVERIFY(lines.indexOf(u8("一等奖每次人数=100")) > lines.indexOf(u8("照片图片高=400")));
+        QVERIFY(lines.contains(u8("特等奖") + key + u8("=") + least));
+        QVERIFY(lines.contains(u8("一等奖") + key + u8("=") + most));
+        QCOMPARE(lines.filter(key).size(), 2);
+        QVERIFY(lines.indexOf(u8("一等奖") + key + u8("=") + most) >
+                lines.indexOf(u8("照片图片高=400")));
     }
 
     void saveWritesTheKeysInOrderAndRebuilds()
