@@ -63,14 +63,12 @@ private slots:
         QVERIFY(program.process.waitForFinished(5000));
         QVERIFY(audit().contains("\"reveal\""));
 
-        QProcess verifier;
-        verifier.start(QStringLiteral(PRIZEDRAW_EXE), {u8("--verify"), event.path()});
-        QVERIFY(verifier.waitForFinished(30000));
-        const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
-        QVERIFY2(verifier.exitCode() == 0, qPrintable(report));
+        const std::optional<QString> report =
+            verifiedReport(QStringLiteral(PRIZEDRAW_EXE), event.path());
+        QVERIFY(report);
         QVERIFY2(
-            report.contains(u8("2 drawn by the seed, 0 designated by the operator, all match")),
-            qPrintable(report));
+            report->contains(u8("2 drawn by the seed, 0 designated by the operator, all match")),
+            qPrintable(*report));
     }
 };
 

@@ -103,11 +103,10 @@ private slots:
         QVERIFY(!box.isEmpty());
         confirmExitBox(box);
         QVERIFY(second.process.waitForFinished(5000));
-        QProcess verifier;
-        verifier.start(QStringLiteral(PRIZEDRAW_EXE), {u8("--verify"), event.path()});
-        QVERIFY(verifier.waitForFinished(30000));
-        const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
-        QVERIFY2(verifier.exitCode() == 0, qPrintable(report));
+        const std::optional<QString> verified =
+            verifiedReport(QStringLiteral(PRIZEDRAW_EXE), event.path());
+        QVERIFY(verified);
+        const QString& report = *verified;
         QVERIFY2(
             report.contains(u8("3 drawn by the seed, 0 designated by the operator, all match")),
             qPrintable(report));

@@ -169,6 +169,20 @@ bool chooseTierWithTheMouse(const QProcess& program, const QString& window, int 
     return false;
 }
 
+std::optional<QString> verifiedReport(const QString& program, const QString& folder)
+{
+    QProcess verifier;
+    verifier.start(program, {QStringLiteral("--verify"), folder});
+    if (!verifier.waitForFinished(30000))
+        return std::nullopt;
+    const QString report = QString::fromUtf8(verifier.readAllStandardOutput());
+    if (verifier.exitCode() != 0) {
+        qWarning("%s", qPrintable(report));
+        return std::nullopt;
+    }
+    return report;
+}
+
 bool drawUntil(const EventFolder& event, int count, int coolDownMs)
 {
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <utility>
 
 class QProcess;
@@ -108,6 +109,9 @@ bool saveFirstTierCount(const QString& window, int count);
 QString openExitBox(const QProcess& program, const QString& window, int timeoutMs = 10000);
 // OK in the exit box: one button to the left of its default, Cancel.
 void confirmExitBox(const QString& box);
+// "program --verify folder": its report when everything matched (exit status 0), else none.
+// The report of a failure goes to the test's log.
+std::optional<QString> verifiedReport(const QString& program, const QString& folder);
 // The id of a visible window of the program whose title holds caption; empty after the
 // time-out.
 QString waitForBox(const ProgramUnderX& program, const QString& caption, int timeoutMs = 8000);
