@@ -5,6 +5,7 @@
 #include "data/XlsxReader.h"
 #include "draw/ResultsWorkbook.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,15 @@ const QString kAbandonNote = QStringLiteral("(上一个中奖人放弃)");
 const QString kNamedAbandonStart = QStringLiteral("(中奖人放弃：");
 const QString kNamedAbandonEnd = QStringLiteral(")");
 const QString kLineEnd = QStringLiteral("\r\n");
+// Beside the copy in the work folder: where the latest write of the results went, and what it
+// wrote.
+const QString kLatestWriteName = QStringLiteral("/latest-write");
+
+QByteArray latestWriteNote(const char* place, QByteArrayView bytes)
+{
+    return QByteArray(place) + ' ' + QByteArray::number(bytes.size()) + ' ' +
+           QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
+}
 
 bool holdsLines(QByteArrayView bytes)
 {
@@ -246,9 +256,12 @@ bool ResultsLog::isStanding(const QString& name) const
 
 // A run writes all its lines at every write, to the event folder or, when that refuses, to the
 // work folder's copy. So the file it wrote last holds every line of the run and the other holds
-// an earlier state of the same run (its first lines) or another run's record. Of two different
-// records the one written later is the run's that did not end: the question and the pool would
-// otherwise miss the winners written to the copy and let them win again.
+// an earlier state of the same run (its first lines) or another run's record. Every write
+// notes beside the copy which file it went to and what it wrote: the file that still holds
+// that is the latest. Without the note (a write cut short, an older program) the contents and
+// times decide: of two different records the one written later is the run's that did not end;
+// the question and the pool would otherwise miss the winners written to the copy and let them
+// win again.
 std::optional<FileSnapshot> ResultsLog::earlierResults(QString* file) const
 {
     std::optional<FileSnapshot> event = readRegularFile(resultsPath());
@@ -256,11 +269,18 @@ std::optional<FileSnapshot> ResultsLog::earlierResults(QString* file) const
         fallbackPath().isEmpty() ? std::nullopt : readRegularFile(fallbackPath());
     const bool eventHolds = event && holdsLines(event->bytes);
     const bool copyHolds = copy && holdsLines(copy->bytes);
+    const QByteArray note = fallbackFolder().isEmpty()
+                                ? QByteArray()
+                                : readWholeFile(fallbackFolder() + kLatestWriteName, 256);
+    const auto noted = [&note](const char* place, const FileSnapshot& snapshot) {
+        return note == latestWriteNote(place, snapshot.bytes);
+    };
     const bool takeCopy =
         copyHolds &&
-        (!eventHolds ||
-         (copy->bytes.size() > event->bytes.size() && copy->bytes.startsWith(event->bytes)) ||
-         (!event->bytes.startsWith(copy->bytes) && copy->modifiedNs > event->modifiedNs));
+        (!eventHolds || noted("copy", *copy) ||
+         (!noted("event", *event) &&
+          ((copy->bytes.size() > event->bytes.size() && copy->bytes.startsWith(event->bytes)) ||
+           (!event->bytes.startsWith(copy->bytes) && copy->modifiedNs > event->modifiedNs))));
     *file = takeCopy ? fallbackPath() : resultsPath();
     return takeCopy ? copy : event;
 }
@@ -430,6 +450,14 @@ void ResultsLog::keepEarlierWorkbook(const QString& workbookFile, const QString&
     createNewFile(copy, workbook->bytes, workbook->modifiedNs);
 }
 
+void ResultsLog::noteLatestWrite(const char* place, const QByteArray& bytes) const
+{
+    // Not synced: a note lost in a power cut leaves the contents and times to decide.
+    if (!fallbackFolder().isEmpty() && QDir().mkpath(fallbackFolder()))
+        writeWholeFile(fallbackFolder() + kLatestWriteName, latestWriteNote(place, bytes),
+                       Durability::Cached);
+}
+
 void ResultsLog::writeResults()
 {
     if (m_beforeWrite)
@@ -443,6 +471,7 @@ void ResultsLog::writeResults()
         writeWholeFile(resultsPath(), bytes)) {
         m_latestInFallback = false;
         outcome.place = ResultsWrite::Place::EventFolder;
+        noteLatestWrite("event", bytes);
     } else {
         // The event folder refuses the results (a read-only file or folder, a full disk):
         // keep them where the operator can still find them rather than lose the draw's record.
@@ -453,6 +482,8 @@ void ResultsLog::writeResults()
                              writeWholeFile(copy, bytes);
         outcome.place =
             m_latestInFallback ? ResultsWrite::Place::WorkFolder : ResultsWrite::Place::Nowhere;
+        if (m_latestInFallback)
+            noteLatestWrite("copy", bytes);
     }
     if (outcome.place != ResultsWrite::Place::Nowhere && !writeWorkbook(latestResultsPath()))
         outcome.workbookRefused = QFileInfo(latestResultsPath()).dir().filePath(kWorkbookName);

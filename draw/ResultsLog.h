@@ -172,6 +172,8 @@ public:
 private:
     static QString linesOf(const QList<Announcement>& winners);
     void writeResults();
+    // Notes beside the copy which file ("event", "copy") took the latest write, and its bytes.
+    void noteLatestWrite(const char* place, const QByteArray& bytes) const;
     // False when the workbook could not be written.
     bool writeWorkbook(const QString& resultsFile);
     bool keepEarlierResults(const QString& file, QByteArrayView replacement, bool& safe);

@@ -174,20 +174,20 @@ public:
     }
 
     // The results files the operator publishes with the audit: the event folder's, with the
-    // work folder's copy in its place when that holds the latest write (what the program's
-    // note asks the operator to do; the file it replaces is kept beside it), and the copies
-    // the work folder kept.
+    // work folder's copy in its place when the event's latest write went there (what the
+    // program's note asks the operator to do; the file it replaces is kept beside it), and
+    // the copies the work folder kept.
     QList<ResultsFile> resultsFilesAfterTheEvent() const
     {
         QList<ResultsFile> files = resultsFilesIn(m_dir.path());
-        const QByteArray latest = results->latestResultsPath() == results->fallbackPath()
-                                      ? readWholeFile(results->fallbackPath())
-                                      : toLocal8(results->previousResults());
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (files.at(i).name == u"抽奖结果.txt"_s && files.at(i).bytes != latest) {
-                files.append({u"抽奖结果-replaced.txt"_s, files.at(i).bytes});
-                files[i].bytes = latest;
-                break;
+        if (m_lastWrite == ResultsWrite::Place::WorkFolder) {
+            const QByteArray latest = readWholeFile(results->fallbackPath());
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                if (files.at(i).name == u"抽奖结果.txt"_s && files.at(i).bytes != latest) {
+                    files.append({u"抽奖结果-replaced.txt"_s, files.at(i).bytes});
+                    files[i].bytes = latest;
+                    break;
+                }
             }
         }
         for (ResultsFile file : resultsFilesIn(results->fallbackFolder())) {
@@ -256,6 +256,7 @@ private:
                           QByteArray::number(++m_rounds));
         });
         audit->load();
+        results->setOnWrite([this](const ResultsWrite& write) { m_lastWrite = write.place; });
         round = std::make_unique<DrawRound>(state, tiers, poolText, *results, m_random);
         round->setAudit(audit.get());
         rebuildPool();
@@ -270,6 +271,8 @@ private:
     quint64 m_rounds = 0;
     DrawRandom m_random;
     std::minstd_rand m_look{1};
+    // Where the event's latest write of the results went, whichever run made it.
+    ResultsWrite::Place m_lastWrite = ResultsWrite::Place::EventFolder;
 };
 
 QStringList announcedOf(const DrawRound::Decision& d)

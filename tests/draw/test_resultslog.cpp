@@ -537,6 +537,32 @@ private slots:
             QCOMPARE(pd::readWholeFile(run.filePath(kept[0])), pd::toLocal8(inEvent));
     }
 
+    // Two runs whose first winner is the same: the first ended with an abandon in the event
+    // folder's file, the event folder then refused, and the second run's winner went to the
+    // copy. The earlier file holds the copy's line and more, yet the copy is the latest write:
+    // the run after the crash goes on with its winner standing.
+    void previousResultsFollowTheLatestWrite()
+    {
+        QTemporaryDir run;
+        QTemporaryDir work;
+        {
+            pd::ResultsLog first(run.path(), work.path());
+            first.appendResultLine(u"丁"_s, u"一等奖"_s);
+            first.appendAbandonLine();
+        }
+        setReadOnly(run.filePath(u"抽奖结果.txt"_s), true);
+        {
+            pd::ResultsLog second(run.path(), work.path());
+            second.appendResultLine(u"丁"_s, u"一等奖"_s);
+            QCOMPARE(second.latestResultsPath(), second.fallbackPath());
+        }
+        pd::ResultsLog third(run.path(), work.path());
+        QCOMPARE(third.previousResults(), u"丁  ------  一等奖\r\n"_s);
+        third.continuePreviousRun();
+        QCOMPARE(third.standing(), (QList<pd::Announcement>{{u"丁"_s, u"一等奖"_s}}));
+        setReadOnly(run.filePath(u"抽奖结果.txt"_s), false);
+    }
+
     // The work folder is the user's, shared by every event folder: each has a copy of its
     // own, and a new run keeps the copy an earlier run left there before writing its own.
     void workFolderCopyIsKeptAndPerEventFolder()
