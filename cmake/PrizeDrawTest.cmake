@@ -28,7 +28,11 @@ function(prizedraw_add_test)
     PRIZEDRAW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     PRIZEDRAW_EXE="$<TARGET_FILE:prizedraw>")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set(env "QT_FONT_DPI=96" "LC_ALL=C.UTF-8" "SDL_AUDIODRIVER=dummy")
+  # Qt Test gives up on one test function after 300 s; a test allowed longer gets as long per
+  # function, less a margin so that Qt Test's own report (with its stack trace) comes first.
+  math(EXPR function_ms "(${T_TIMEOUT} - 10) * 1000")
+  set(env "QT_FONT_DPI=96" "LC_ALL=C.UTF-8" "SDL_AUDIODRIVER=dummy"
+      "QTEST_FUNCTION_TIMEOUT=${function_ms}")
   # x11 tests drive the program in the X server of test.sh; the test itself needs none.
   if(T_KIND STREQUAL "widget" OR T_KIND STREQUAL "x11")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

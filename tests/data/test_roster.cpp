@@ -35,14 +35,8 @@ constexpr qint64 kHeapMovesMiB = 100;
 constexpr qint64 kHeapMovesMiB = 0;
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PRIZEDRAW_SANITIZED
 constexpr qint64 kSanitizerQuarantineMiB = 400;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 kSanitizerQuarantineMiB = 400;
-#else
-constexpr qint64 kSanitizerQuarantineMiB = 0;
-#endif
 #else
 constexpr qint64 kSanitizerQuarantineMiB = 0;
 #endif

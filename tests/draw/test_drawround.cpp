@@ -593,9 +593,13 @@ struct Model
 void TestDrawRound::randomOperatorSequences()
 {
     const quint64 only = qEnvironmentVariableIntValue("PRIZEDRAW_ROUND_SEED");
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN)
     // Under wine every durable write takes several times as long: the same rules, fewer runs.
     constexpr int kSequences = 200;
+#elif defined(PRIZEDRAW_SANITIZED)
+    // The sanitizers look for memory faults, which the first few hundred sequences reach; the
+    // plain build covers the seeds.
+    constexpr int kSequences = 300;
 #else
     constexpr int kSequences = 800;
 #endif

@@ -53,14 +53,8 @@ struct Sample
     int openFiles = 0;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PRIZEDRAW_SANITIZED
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
