@@ -90,6 +90,7 @@ Shell::Shell(Dialogs& dialogs, Desktop& desktop, Sound& sound, Random& random)
         m_startUp->startUp();
         tellDesignatedConflicts(*m_session);
     };
+    m_settingsPanel->groupsChanged = [session] { session->readPeopleDetails(); };
     m_elementDrag = std::make_unique<ElementDrag>(*screen, session->settings);
     m_elementDrag->setSettingsGroup(m_settingsPanel->分组框1);
     m_frameBars = std::make_unique<FrameBars>(*screen);

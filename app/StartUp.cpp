@@ -113,7 +113,7 @@ void StartUp::buildNamePool()
     Session& session = m_session;
     session.photos.buildPool(session.poolText);
     session.tellAudit();
-    session.results.setPeopleDetails(readRosterDetails(session.desktop.programFolder()));
+    session.readPeopleDetails();
     session.previews.prepare(session.photos, session.poolText);
     // The pool was rebuilt from the photo folder: whoever this run (or the run it goes on
     // with) took out of it stays out, or a Save in the middle of an event would let a

@@ -48,14 +48,27 @@ struct PersonDetails
 {
     QString number;
     QString department;
+    // Every labelled column of the roster but the name's (label, value), in its order.
+    QList<std::pair<QString, QString>> columns = {};
+    // False where the roster's 参与 column says 否.
+    bool takesPart = true;
     bool operator==(const PersonDetails&) const = default;
 };
+// The participants table beside the results: every column the imported rosters have, one row
+// a person under the name the draw announces, in a text table that Excel opens as it is
+// (UTF-8 with a byte-order mark, commas, CR LF).
+inline constexpr char16_t kParticipantsTableName[] = u"参加者名单.csv";
 // The details of every participant the imported rosters named, by the key (nameKey) of the
 // name the draw announces: a small hidden file ".roster-people" in the event folder (UTF-8,
-// one line a person: name, staff number and department between tabs). A later import adds
-// to it and wins where it names the same person.
+// one line a person: name, staff number and department between tabs) and the participants
+// table. A later import adds to them and wins where it names the same person.
 bool addRosterDetails(const QString& eventFolder,
                       const QList<std::pair<QString, PersonDetails>>& people);
 QHash<QString, PersonDetails> readRosterDetails(const QString& eventFolder);
+// The participants table's rows (the name the draw announces, its details), in its order;
+// and the rows of these people added to it (replacing a row of the same name).
+QList<std::pair<QString, PersonDetails>> readParticipantsTable(const QString& eventFolder);
+bool addToParticipantsTable(const QString& eventFolder,
+                            const QList<std::pair<QString, PersonDetails>>& people);
 
 } // namespace pd

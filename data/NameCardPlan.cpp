@@ -210,6 +210,9 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
         // As the roster has them, for the results workbook.
         QString rosterDepartment;
         QString number;
+        // The roster's other columns, and whether the person takes part.
+        QList<std::pair<QString, QString>> columns;
+        bool takesPart = true;
     };
     struct Group
     {
@@ -234,10 +237,15 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
             groups.append({std::move(plain), {}});
             place = groups.size();
         }
+        QList<std::pair<QString, QString>> columns;
+        for (qsizetype c = 0; c < roster.columns.size() && c < person.cells.size(); ++c) {
+            if (c != roster.nameColumn)
+                columns.append({roster.columns.at(c), person.cells.at(c)});
+        }
         groups[place - 1].people.append(
             {std::move(name),
              person.department.isEmpty() ? QString() : cleanPhotoName(person.department),
-             person.department, person.number});
+             person.department, person.number, std::move(columns), person.takesPart});
     }
 
     // The names given so far, to cards and to people found with a photo.
@@ -259,8 +267,11 @@ NameCardPlan planNameCards(const Roster& roster, const QStringList& photoNames,
             ++plan.withPhoto;
         else
             plan.cards.append({target, person.name, person.department, unfinished.value(key.text)});
-        if (!person.number.isEmpty() || !person.rosterDepartment.isEmpty())
-            plan.details.append({target, {person.number, person.rosterDepartment}});
+        if (!person.number.isEmpty() || !person.rosterDepartment.isEmpty() ||
+            !person.columns.isEmpty() || !person.takesPart)
+            plan.details.append(
+                {target,
+                 {person.number, person.rosterDepartment, person.columns, person.takesPart}});
     };
 
     for (const Group& group : std::as_const(groups)) {

@@ -44,6 +44,19 @@ bool isDepartmentLabel(const QString& label)
     return label == u"部门" || label == u"department";
 }
 
+bool isTakesPartLabel(const QString& label)
+{
+    return label == u"参与" || label == u"是否参与" || label == u"参加" || label == u"是否参加";
+}
+
+// A 参与 cell that says no.
+bool saysNo(QStringView text)
+{
+    const QString value = labelOf(text);
+    return value == u"否" || value == u"不参与" || value == u"不参加" || value == u"no" ||
+           value == u"n" || value == u"0" || value == u"false" || value == u"×";
+}
+
 bool isNumberLabel(const QString& label)
 {
     return label == u"工号" || label == u"员工号" || label == u"员工编号" ||
@@ -126,6 +139,14 @@ private:
                     m_departmentColumn = cell.column;
                 else if (m_numberColumn < 0 && isNumberLabel(label))
                     m_numberColumn = cell.column;
+                else if (m_takesPartColumn < 0 && isTakesPartLabel(label))
+                    m_takesPartColumn = cell.column;
+                if (hasText(cell.text)) {
+                    if (cell.column == m_nameColumn)
+                        m_roster.nameColumn = m_roster.columns.size();
+                    m_roster.columns.append(cell.text.trimmed());
+                    m_keptColumns.append(cell.column);
+                }
             }
         } else {
             // No header: every row's first cell is a name.
@@ -149,8 +170,16 @@ private:
         const TableCell* department =
             m_departmentColumn >= 0 ? cellAt(row, m_departmentColumn) : nullptr;
         const TableCell* number = m_numberColumn >= 0 ? cellAt(row, m_numberColumn) : nullptr;
+        QStringList cells;
+        for (const int column : std::as_const(m_keptColumns)) {
+            const TableCell* cell = cellAt(row, column);
+            cells.append(cell ? cell->text.trimmed() : QString());
+        }
+        const TableCell* takesPart =
+            m_takesPartColumn >= 0 ? cellAt(row, m_takesPartColumn) : nullptr;
         m_roster.people.append({name, department ? department->text.trimmed() : QString(),
-                                number ? number->text.trimmed() : QString()});
+                                number ? number->text.trimmed() : QString(), std::move(cells),
+                                !(takesPart && saysNo(takesPart->text))});
     }
 
     const RosterReading& m_reading;
@@ -162,6 +191,9 @@ private:
     int m_nameColumn = -1;
     int m_departmentColumn = -1;
     int m_numberColumn = -1;
+    int m_takesPartColumn = -1;
+    // The header's labelled columns, in order.
+    QList<int> m_keptColumns;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
 };

@@ -3,6 +3,8 @@
 // (姓名, 名字, name) and optionally one of departments (部门, department) and one of staff numbers
 // (工号, 员工号, 员工编号, employee id). The header may stand
 // below a title row or two, as HR exports put it. Only the first sheet of a workbook is read.
+// Every labelled column is kept (a prize may be limited to one of its values), and a column
+// 参与 (or 是否参与) holding 否 says the person takes no part in the draw.
 #pragma once
 
 #include "data/Problem.h"
@@ -30,12 +32,21 @@ struct RosterPerson
     QString department;
     // The staff number (工号); empty where the roster has none.
     QString number = {};
+    // The person's cell in each of the roster's labelled columns (Roster::columns), trimmed.
+    QStringList cells = {};
+    // False where the roster's 参与 column says 否.
+    bool takesPart = true;
     bool operator==(const RosterPerson&) const = default;
 };
 
 struct Roster
 {
     QList<RosterPerson> people;
+    // The header's labels of the columns kept, as written (the name's column included); none
+    // for a roster without a header.
+    QStringList columns;
+    // The name's column among them (-1 without a header).
+    qsizetype nameColumn = -1;
     // Rows that hold something but no name (blank rows are not counted).
     int skippedRows = 0;
     // Of those, rows whose name is a formula the file keeps no result of (what many export

@@ -86,12 +86,19 @@ DrawRound::Refusal DrawRound::start(const QString& tierText)
         return Refusal::None;
     planPress(tierText);
     preparePool(m_state, m_poolText, m_tiers);
+    // Only who may win the tier rolls and is drawn.
+    m_shut = Shut::None;
+    if (const auto tier = findTierByName(m_tiers, tierText)) {
+        Eligible eligible = eligibleOf(m_state.pool, m_tiers.limits(*tier), m_state.groups);
+        m_state.pool = std::move(eligible.pool);
+        m_shut = eligible.shut;
+    }
     if (m_audit)
         putInCanonicalOrder(m_state.pool);
     m_ticks = 0;
     // Every entry was a designated winner: there is nobody to roll.
     if (m_state.pool.isEmpty())
-        return Refusal::EmptyPool;
+        return m_shut != Shut::None ? Refusal::NoneEligible : Refusal::EmptyPool;
     setPhase(Phase::Rolling);
     return Refusal::None;
 }

@@ -38,7 +38,9 @@ public:
         // The chosen count reached the tier's winner count: the tier closes now.
         DrawnInFull,
         // Nobody is left to draw (or everyone left is a designated winner).
-        EmptyPool
+        EmptyPool,
+        // People are left, but none may win this tier (shut() says which rule keeps them out).
+        NoneEligible
     };
 
     // What a Start rolls.
@@ -93,6 +95,8 @@ public:
     // begins rolling; EmptyPool leaves the round idle.
     Refusal start(const QString& tierText);
     const Press& press() const { return m_press; }
+    // Why the last Start found nobody who may win the tier (NoneEligible).
+    Shut shut() const { return m_shut; }
     // A tick of a one-winner roll: a fresh random pick of the pool, the person the frame shows
     // and the one the Stop takes. Empty when the pool is.
     QString tickPick();
@@ -138,6 +142,7 @@ private:
     Press m_press;
     // Ticks of the current one-winner roll.
     int m_ticks = 0;
+    Shut m_shut = Shut::None;
 };
 
 // The announcements of a results text that an abandon took back (name and tier, in order).

@@ -3,6 +3,7 @@
 // moment of each check.
 #pragma once
 
+#include "draw/Eligibility.h"
 #include "draw/PrizeTier.h"
 #include "draw/ResultsLog.h"
 
@@ -26,8 +27,12 @@ struct DrawState
     // restartOrdinals, which counts each start of a new count.
     int nextOrdinal = 1;
     int countsStarted = 0;
-    // Candidates of the current roll, taken from the name pool text at Start.
+    // Candidates of the current roll, taken from the name pool text at Start: those who may
+    // win the tier.
     QStringList pool;
+    // The participants' groups and whether they take part, from the imported rosters (a
+    // photo without a roster entry is in none).
+    GroupsByName groups;
     int rollPeriodMs = 30;
     // 1-based index into pool of the latest random pick; 0 before the first.
     int pickIndex = 0;

@@ -22,6 +22,10 @@ struct PrizeTier
     QString perPress;
     // Seconds the roll slows down for after the Stop, as typed; read through landingSecondsOf.
     QString landing;
+    // The groups the tier is limited to, and those it leaves out, as typed; read through
+    // tierLimitsOf.
+    QString only;
+    QString except;
     // designated[0] is slot 1 (the last draw of the tier), [1] slot 2, [2] slot 3.
     std::array<QString, kDesignatedSlots> designated;
 };

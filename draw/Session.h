@@ -59,6 +59,15 @@ struct Session
         audit.setRules(auditRulesOf(store));
     }
 
+    // What the imported rosters say of the participants: the results workbook's 工号 and
+    // 部门, and the groups that decide who may win which tier (the column the settings name).
+    void readPeopleDetails()
+    {
+        const QHash<QString, PersonDetails> details = readRosterDetails(desktop.programFolder());
+        results.setPeopleDetails(details);
+        state.groups = groupsOf(details, store.groupColumn());
+    }
+
     // Nobody takes part yet: neither a photo nor an imported roster gave a name, and nobody
     // has won (a pool emptied by the draw is not this).
     bool nobodyTakesPart() const { return poolText.isEmpty() && state.takenOut.isEmpty(); }

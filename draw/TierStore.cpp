@@ -104,6 +104,30 @@ void TierStore::setLanding(int tier, const QString& text)
         assign(t->landing, text);
 }
 
+QString TierStore::only(int tier) const
+{
+    const PrizeTier* t = tierAt(tier);
+    return t ? t->only : QString();
+}
+
+void TierStore::setOnly(int tier, const QString& text)
+{
+    if (PrizeTier* t = tierAt(tier))
+        assign(t->only, text);
+}
+
+QString TierStore::except(int tier) const
+{
+    const PrizeTier* t = tierAt(tier);
+    return t ? t->except : QString();
+}
+
+void TierStore::setExcept(int tier, const QString& text)
+{
+    if (PrizeTier* t = tierAt(tier))
+        assign(t->except, text);
+}
+
 QString TierStore::designated(int tier, int slot) const
 {
     const PrizeTier* t = tierAt(tier);
@@ -152,6 +176,11 @@ QString TierStore::readFrom(const SettingsFile& settings)
         setPerPress(n, keys::readAsStored(settings, keys::tierBatch(n)));
     for (int n = 1; n <= kTierCount; ++n)
         setLanding(n, keys::readAsStored(settings, keys::tierLanding(n)));
+    setGroupColumn(keys::readAsStored(settings, keys::groupColumn()));
+    for (int n = 1; n <= kTierCount; ++n) {
+        setOnly(n, keys::readAsStored(settings, keys::tierOnly(n)));
+        setExcept(n, keys::readAsStored(settings, keys::tierExcept(n)));
+    }
     setAllowRepeats(keys::readTruth(settings, keys::allowRepeats()));
     return speed;
 }
@@ -178,6 +207,15 @@ bool TierStore::writeTo(const SettingsFile& settings) const
         if (landingSeconds(n) != 0 || keys::isStored(settings, keys::tierLanding(n)))
             keys::writeNumber(settings, keys::tierLanding(n), landingSeconds(n));
     }
+    if (groupColumn() != keys::groupColumn().fallback ||
+        keys::isStored(settings, keys::groupColumn()))
+        keys::write(settings, keys::groupColumn(), groupColumn());
+    for (int n = 1; n <= kTierCount; ++n) {
+        if (!only(n).trimmed().isEmpty() || keys::isStored(settings, keys::tierOnly(n)))
+            keys::write(settings, keys::tierOnly(n), only(n).trimmed());
+        if (!except(n).trimmed().isEmpty() || keys::isStored(settings, keys::tierExcept(n)))
+            keys::write(settings, keys::tierExcept(n), except(n).trimmed());
+    }
     return batch.store();
 }
 
@@ -189,6 +227,11 @@ bool TierStore::writeDisableEffects(const SettingsFile& settings) const
 void TierStore::setRollSpeed(const QString& text)
 {
     assign(m_rollSpeed, text);
+}
+
+void TierStore::setGroupColumn(const QString& text)
+{
+    assign(m_groupColumn, text.trimmed().isEmpty() ? QStringLiteral("部门") : text.trimmed());
 }
 
 void TierStore::setPhotoWidth(const QString& text)

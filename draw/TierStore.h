@@ -3,6 +3,7 @@
 // Widgets of the panel bind to this object; start-up fills it from the settings file.
 #pragma once
 
+#include "draw/Eligibility.h"
 #include "draw/PrizeTier.h"
 
 #include <QObject>
@@ -32,6 +33,11 @@ public:
     void setLanding(int tier, const QString& text);
     // The seconds the tier's roll slows down for after the Stop, 0..kMaxLanding.
     int landingSeconds(int tier) const { return landingSecondsOf(landing(tier)); }
+    QString only(int tier) const;
+    void setOnly(int tier, const QString& text);
+    QString except(int tier) const;
+    void setExcept(int tier, const QString& text);
+    TierLimits limits(int tier) const { return tierLimitsOf(only(tier), except(tier)); }
     QString designated(int tier, int slot) const;
     void setDesignated(int tier, int slot, const QString& text);
     PrizeTier tier(int tier) const;
@@ -59,6 +65,9 @@ public:
     void setPhotoWidth(const QString& text);
     QString photoHeight() const { return m_photoHeight; }
     void setPhotoHeight(const QString& text);
+    // The roster column whose values are the groups the tiers' limits name.
+    QString groupColumn() const { return m_groupColumn; }
+    void setGroupColumn(const QString& text);
     bool allowRepeats() const { return m_allowRepeats; }
     void setAllowRepeats(bool on);
     bool disableEffects() const { return m_disableEffects; }
@@ -78,6 +87,7 @@ private:
     QString m_rollSpeed = QStringLiteral("30");
     QString m_photoWidth = QStringLiteral("500");
     QString m_photoHeight = QStringLiteral("400");
+    QString m_groupColumn = QStringLiteral("部门");
     bool m_allowRepeats = false;
     bool m_disableEffects = false;
 };

@@ -297,7 +297,7 @@ void RosterImport::recordDetails(const NameCardPlan& plan)
     // (written again at the next winner); without them it is as before.
     const QString eventFolder = m_session.desktop.programFolder();
     addRosterDetails(eventFolder, plan.details);
-    m_session.results.setPeopleDetails(readRosterDetails(eventFolder));
+    m_session.readPeopleDetails();
 }
 
 void RosterImport::openPhotoFolder()

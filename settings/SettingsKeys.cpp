@@ -128,6 +128,23 @@ Key tierLanding(int tier)
                                    0, kMaxLanding);
 }
 
+Key tierOnly(int tier)
+{
+    const QString name = tierDesignName(tier);
+    return name.isEmpty() ? Key{} : general(QString(name + QStringLiteral("限定")));
+}
+
+Key tierExcept(int tier)
+{
+    const QString name = tierDesignName(tier);
+    return name.isEmpty() ? Key{} : general(QString(name + QStringLiteral("排除")));
+}
+
+Key groupColumn()
+{
+    return general(u"分组依据", Kind::Text, QStringLiteral("部门"));
+}
+
 Key tierPicture(int tier)
 {
     return tier >= 1 && tier <= kTiers ? general(QStringLiteral("奖项%1图片").arg(tier)) : Key{};

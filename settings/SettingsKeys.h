@@ -82,6 +82,12 @@ Key tierBatch(int tier);
 // Stop ("特等奖减速秒数"), 0 to kMaxLanding; a file without it stops at once.
 inline constexpr int kMaxLanding = 10;
 Key tierLanding(int tier);
+// Who may win the tier: the groups it is limited to ("特等奖限定") and the groups it leaves
+// out ("特等奖排除"), separated by "、" or commas; a file without them lets everyone win.
+Key tierOnly(int tier);
+Key tierExcept(int tier);
+// The roster column whose values are the groups ("分组依据"); 部门 when not stored.
+Key groupColumn();
 // The designated winner of a tier's slot 1..3: keys "a".."h" hold slot 1 of tiers 1..8,
 // "i".."p" slot 2, "q".."x" slot 3.
 Key designated(int tier, int slot);

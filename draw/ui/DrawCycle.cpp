@@ -20,6 +20,26 @@ namespace {
 const QString kStart = QStringLiteral("开始抽奖");
 const QString kStop = QStringLiteral("停止抽奖");
 const QString kInfoCaption = QStringLiteral("信息提示");
+
+QString noneEligibleText(Shut shut, const TierStore& tiers, const QString& tierText)
+{
+    const auto tier = findTierByName(tiers, tierText);
+    const TierLimits limits = tier ? tiers.limits(*tier) : TierLimits{};
+    switch (shut) {
+    case Shut::NobodyTakesPart:
+        return QStringLiteral(
+            "本奖项没有可以抽取的人：剩下的人在名单中都不参与抽奖（参与为“否”）。");
+    case Shut::NobodyInGroups:
+        return QStringLiteral("本奖项没有可以抽取的人：本奖项只在“%1”中抽取，那里没有剩下的人。")
+            .arg(limits.only.join(u'、'));
+    case Shut::AllLeftOut:
+        return QStringLiteral("本奖项没有可以抽取的人：剩下的人都在本奖项排除的“%1”中。")
+            .arg(limits.except.join(u'、'));
+    case Shut::None:
+        break;
+    }
+    return {};
+}
 } // namespace
 
 DrawCycle::DrawCycle(MainScreen& screen, Session& session, Celebration* celebration,
@@ -111,6 +131,7 @@ void DrawCycle::startStop()
         dialogs.message(QStringLiteral("本奖项抽取完毕"), kInfoCaption);
         return;
     case DrawRound::Refusal::EmptyPool:
+    case DrawRound::Refusal::NoneEligible:
     case DrawRound::Refusal::None:
         break;
     }
@@ -141,9 +162,14 @@ void DrawCycle::start(const QString& tierText)
         session.sound.playLooped(session.desktop.programFolder() + QStringLiteral("/wav/bjyy.mp3"));
     // Everyone left was a designated winner: there is nobody to roll. Answer as for an empty
     // pool and stay ready rather than start a roll that can fix no one.
-    if (session.round.start(tierText) != DrawRound::Refusal::None) {
+    if (const DrawRound::Refusal refusal = session.round.start(tierText);
+        refusal != DrawRound::Refusal::None) {
         session.sound.stopAll();
-        session.dialogs.message(emptyPool, QStringLiteral("提示"), MessageStyle::OkError);
+        // A tier whose rules leave nobody says which rule it is.
+        const QString text = refusal == DrawRound::Refusal::NoneEligible
+                                 ? noneEligibleText(session.round.shut(), session.store, tierText)
+                                 : emptyPool;
+        session.dialogs.message(text, QStringLiteral("提示"), MessageStyle::OkError);
         return;
     }
     // Another tier's count and grid must not stand beside this tier's roll: the room would

@@ -1,14 +1,17 @@
 #include "settings/ui/SettingsPanel.h"
 
+#include "data/ImportRecord.h"
 #include "data/SettingsFile.h"
 #include "data/Text.h"
 #include "draw/PrizeTier.h"
 #include "draw/TierStore.h"
 #include "media/Celebration.h"
 #include "platform/Platform.h"
+#include "settings/ui/EligibilityDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -143,6 +146,11 @@ SettingsPanel::SettingsPanel(TierStore& store, const SettingsFile& settings, Dia
     按钮_保存->setObjectName(QStringLiteral("按钮_保存"));
     按钮_保存->setGeometry(73, 326, 107, 24);
     connect(按钮_保存, &QPushButton::clicked, this, &SettingsPanel::save);
+    按钮_抽奖范围 = new QPushButton(QStringLiteral("抽奖范围…"), 分组框1);
+    按钮_抽奖范围->setObjectName(QStringLiteral("按钮_抽奖范围"));
+    按钮_抽奖范围->setGeometry(185, 326, 84, 24);
+    按钮_抽奖范围->setToolTip(QStringLiteral("按名单中的部门等分组，限定或排除每个奖项的抽奖范围"));
+    connect(按钮_抽奖范围, &QPushButton::clicked, this, &SettingsPanel::editEligibility);
 
     connect(&m_store, &TierStore::changed, this, &SettingsPanel::showStore);
     showStore();
@@ -189,6 +197,14 @@ void SettingsPanel::browse(int tier)
     if (const std::optional<QString> chosen =
             m_dialogs.openFile(QStringLiteral("图形文件(*.jpg)|*.jpg")))
         m_store.setPicturePath(tier, *chosen);
+}
+
+void SettingsPanel::editEligibility()
+{
+    const QString before = m_store.groupColumn();
+    EligibilityDialog dialog(m_store, readRosterDetails(QFileInfo(m_settings.path()).path()), this);
+    if (dialog.exec() == QDialog::Accepted && m_store.groupColumn() != before && groupsChanged)
+        groupsChanged();
 }
 
 void SettingsPanel::disableEffectsClicked(bool ticked)

@@ -37,6 +37,8 @@ public:
     // Save's refresh of the tier chooser and prize picture, and the whole start-up sequence.
     std::function<void()> refreshTierChooser;
     std::function<void()> runStartUp;
+    // The group column was changed in "抽奖范围…": the participants' groups are read again.
+    std::function<void()> groupsChanged;
 
     void save();
     void browse(int tier);
@@ -61,6 +63,8 @@ public:
     QCheckBox* 选择框_是否允许重复抽奖 = nullptr;
     QCheckBox* 选择框_禁用特效 = nullptr;
     QPushButton* 按钮_保存 = nullptr;
+    // "抽奖范围…": who may win each tier (EligibilityDialog).
+    QPushButton* 按钮_抽奖范围 = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,6 +76,7 @@ private:
     QLineEdit* makeBox(const QString& name, QRect place, bool tabStop);
     QLabel* makeLabel(QWidget* parent, const QString& text, QRect place);
     void showStore();
+    void editEligibility();
     void disableEffectsClicked(bool ticked);
 
     TierStore& m_store;

@@ -306,6 +306,25 @@ private slots:
         QCOMPARE(roster.formulaRows, formulas);
     }
 
+    // Every labelled column is kept with its cells; a 参与 column's 否 says the person takes
+    // no part.
+    void keepsEveryColumnAndWhoSaysNo()
+    {
+        const Roster roster = rosterOfBytes(u"序号,工号,姓名,部门,职级,是否参与\r\n1,A1,张三,"
+                                            u"销售部,P5,是\r\n2,A2,李四,研发部,,否\r\n"
+                                            u"3,A3,王五,,P7,\r\n"_s.toUtf8(),
+                                            RosterFormat::Text);
+        QCOMPARE(roster.columns, (QStringList{u"序号"_s, u"工号"_s, u"姓名"_s, u"部门"_s, u"职级"_s,
+                                              u"是否参与"_s}));
+        QCOMPARE(roster.nameColumn, 2);
+        QCOMPARE(roster.people.size(), 3);
+        QCOMPARE(roster.people[1].cells,
+                 (QStringList{u"2"_s, u"A2"_s, u"李四"_s, u"研发部"_s, QString(), u"否"_s}));
+        QCOMPARE(roster.people[0].takesPart, true);
+        QCOMPARE(roster.people[1].takesPart, false);
+        QCOMPARE(roster.people[2].takesPart, true);
+    }
+
     // Files that are no roster: a clear reason, no people.
     void refusesWhatIsNoRoster_data()
     {

@@ -68,7 +68,11 @@ public:
         audit->setParticipants(splitPool(poolText));
         audit->setRules(auditRulesOf(tiers));
         keepTakenOutOfPool(state, poolText, tiers);
+        state.groups = groups;
     }
+
+    // The roster's groups of the participants, as the program reads them with the photos.
+    GroupsByName groups;
 
     // The program ends without a word (a crash) and starts again on the same folder, going
     // on with the earlier run (and its round of the audit) when there is one.
@@ -521,6 +525,9 @@ struct Model
         std::array<QString, kDesignatedSlots> designated;
         bool closed = false;
         int resumed = 0;
+        // Who may win it: the groups it is limited to, and those it leaves out.
+        QStringList only;
+        QStringList except;
     };
     struct Winner
     {
@@ -533,6 +540,9 @@ struct Model
     bool repeats = false;
     QList<Tier> tiers;
     QStringList everyone;
+    // The roster's group of each participant who has an entry, and who said no (参与 = 否).
+    QHash<QString, QString> groupOf;
+    QSet<QString> saidNo;
     // Winner lines in the results, in order, and whether each still stands.
     QList<Winner> announced;
     QList<bool> stands;
@@ -586,6 +596,13 @@ struct Model
         }
         return people;
     }
+    // Whether a person may win the tier.
+    bool mayWin(const Tier& t, const QString& p) const
+    {
+        const QString group = groupOf.value(p);
+        return !saidNo.contains(p) && (t.only.isEmpty() || t.only.contains(group)) &&
+               !t.except.contains(group);
+    }
 };
 
 } // namespace
@@ -609,6 +626,7 @@ void TestDrawRound::randomOperatorSequences()
     const quint64 first = only ? only : 1;
     const quint64 last = only ? only : quint64(sequences);
     int landings = 0;
+    qint64 eligibilityChecked = 0;
     for (quint64 seed = first; seed <= last; ++seed) {
         std::mt19937_64 dice(seed);
         const auto roll = [&dice](int n) { return int(dice() % quint64(n)); };
@@ -617,6 +635,22 @@ void TestDrawRound::randomOperatorSequences()
         m.everyone = event.everyone;
         m.repeats = roll(4) == 0;
         event.tiers.setAllowRepeats(m.repeats);
+        // Half the events have a roster of departments: most people in one of three, some
+        // saying no, the tiers limited to some and leaving others out.
+        const QStringList departments{u"销售"_s, u"研发"_s, u"财务"_s};
+        const bool grouped = roll(2) == 0;
+        if (grouped) {
+            for (const QString& p : std::as_const(m.everyone)) {
+                if (roll(5) == 0)
+                    continue; // a photo without a roster entry
+                const QString group = departments.at(roll(3));
+                const bool takesPart = roll(8) != 0;
+                m.groupOf.insert(p, group);
+                if (!takesPart)
+                    m.saidNo.insert(p);
+                event.groups.insert(nameKey(p), {group, takesPart});
+            }
+        }
         const int tierCount = 1 + roll(3);
         for (int t = 0; t < tierCount; ++t) {
             Model::Tier tier;
@@ -629,6 +663,13 @@ void TestDrawRound::randomOperatorSequences()
                     d = m.everyone.at(roll(int(m.everyone.size())));
             }
             event.addTier(t + 1, tier.name, tier.count, tier.batch);
+            if (grouped && roll(3) == 0)
+                tier.only = QStringList{departments.at(roll(3)), departments.at(roll(3))};
+            if (grouped && roll(3) == 0)
+                tier.except = {departments.at(roll(3))};
+            tier.only.removeDuplicates();
+            event.tiers.setOnly(t + 1, tier.only.join(u'、'));
+            event.tiers.setExcept(t + 1, tier.except.join(u","_s));
             // Some tiers slow down after the Stop: that changes nothing of who wins.
             if (roll(3) == 0)
                 event.tiers.setLanding(t + 1, QString::number(1 + roll(kMaxLanding)));
@@ -715,13 +756,17 @@ void TestDrawRound::randomOperatorSequences()
                 steps << u"press %1"_s.arg(t.name);
                 // What the rules expect of this press.
                 DrawRound::Refusal expected = DrawRound::Refusal::None;
-                const QStringList pool = m.pool();
+                const QStringList everyoneLeft = m.pool();
+                QStringList pool = everyoneLeft;
+                pool.removeIf([&](const QString& p) { return !m.mayWin(t, p); });
                 if (t.closed)
                     expected = DrawRound::Refusal::TierClosed;
                 else if (m.nextOrdinal >= m.limit)
                     expected = DrawRound::Refusal::DrawnInFull;
-                else if (pool.isEmpty())
+                else if (everyoneLeft.isEmpty())
                     expected = DrawRound::Refusal::EmptyPool;
+                else if (pool.isEmpty())
+                    expected = DrawRound::Refusal::NoneEligible;
                 DrawRound::Decision d;
                 const DrawRound::Refusal refusal = event.press(t.name, &d, roll(3));
                 if (!event.landingFault.isEmpty()) {
@@ -814,6 +859,9 @@ void TestDrawRound::randomOperatorSequences()
                                  .arg(places[i].tile));
                     if (!w.pick.isEmpty() && !(grid ? drawable : pool).contains(w.pick))
                         fail(u"pick %1 is not in the pool"_s.arg(w.pick));
+                    if (!w.designated && !m.mayWin(t, w.announced))
+                        fail(u"%1 may not win %2"_s.arg(w.announced, t.name));
+                    eligibilityChecked += !w.designated;
                     const QString want = designated[i].isEmpty() ? w.pick : designated[i];
                     if (w.announced != want)
                         fail(u"announced %1 at ordinal %2, expected %3"_s.arg(w.announced)
@@ -955,7 +1003,8 @@ void TestDrawRound::randomOperatorSequences()
             QFAIL("a sequence broke the rules");
         }
     }
-    qInfo("%d landings checked", landings);
+    qInfo("%d landings checked, %lld random winners held to their tier's groups", landings,
+          eligibilityChecked);
 }
 
 QTEST_GUILESS_MAIN(TestDrawRound)

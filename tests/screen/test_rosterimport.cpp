@@ -126,6 +126,54 @@ private slots:
         }
     }
 
+    // The roster's every column goes to the participants table beside the results (one that
+    // Excel opens, a cell that looks like a formula kept as text); a tier limited to a
+    // department draws only from it, 参与 = 否 keeps a person out, a photo without a roster
+    // entry is in no group, and a tier whose rules leave nobody says which rule it is.
+    void tiersDrawOnlyWhoMayWin()
+    {
+        TestEvent event;
+        startEvent(event); // photos of 赵一 and 钱二, who has no roster entry
+        importLines(event, u"工号,姓名,部门,职级,参与\r\n0101,赵一,销售部,=1+1,是\r\n"
+                           u"0102,孙三,研发部,P5,\r\n0103,李四,研发部,P6,否\r\n"
+                           u"0104,周五,销售部,P7,\r\n"_s);
+        const QByteArray table = event.readFile(u"参加者名单.csv"_s);
+        QVERIFY(table.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(table.sliced(3));
+        QVERIFY2(text.startsWith(u"姓名,工号,部门,职级,参与\r\n"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"赵一,0101,销售部,'=1+1,是\r\n"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"李四,0103,研发部,P6,否\r\n"_s), qPrintable(text));
+
+        Shell& shell = event.shell();
+        TierStore& store = shell.session().store;
+        store.setOnly(1, u"研发部"_s);
+        // Of 研发部, 李四 said no: only 孙三 may win.
+        QSet<QString> won;
+        for (int i = 0; i < 3; ++i) {
+            shell.drawCycle().startStop();
+            shell.drawCycle().pickerTick();
+            shell.drawCycle().startStop();
+            shell.drawCycle().reenableTick();
+        }
+        for (const Announcement& a : shell.session().results.standing())
+            won.insert(a.name);
+        QCOMPARE(won, QSet<QString>{u"孙三"_s});
+        QVERIFY2(event.dialogs.messages.last().text.contains(u"只在“研发部”中抽取"_s),
+                 qPrintable(event.dialogs.messages.last().text));
+
+        // Left out: 销售部. 钱二 (no roster entry) and nobody else may still win.
+        store.setOnly(1, QString());
+        store.setExcept(1, u"销售部、研发部"_s);
+        shell.drawCycle().startStop();
+        shell.drawCycle().pickerTick();
+        shell.drawCycle().startStop();
+        shell.drawCycle().reenableTick();
+        QCOMPARE(shell.session().results.standing().last().name, u"钱二"_s);
+        shell.drawCycle().startStop();
+        QVERIFY2(event.dialogs.messages.last().text.contains(u"排除的“销售部、研发部”"_s),
+                 qPrintable(event.dialogs.messages.last().text));
+    }
+
     // The sentence holds what the operator acts on: the file, the limit, the row.
     void problemSentences_data()
     {

@@ -1,3 +1,4 @@
+#include "settings/ui/EligibilityDialog.h"
 #include "settings/ui/SettingsPanel.h"
 
 #include "app/StartUp.h"
@@ -8,7 +9,9 @@
 #include "tests/support/TestEvent.h"
 #include "tests/support/TestText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace pd;
 using namespace pd::test;
@@ -199,6 +203,45 @@ private slots:
         QCOMPARE(lines.filter(key).size(), 2);
         QVERIFY(lines.indexOf(u8("一等奖") + key + u8("=") + most) >
                 lines.indexOf(u8("照片图片高=400")));
+    }
+
+    // "抽奖范围…": the dialog lists the roster's groups of the chosen column; OK puts the rules
+    // into the panel's fields, Save writes them only for the tier that uses them, and the
+    // participants' groups follow the chosen column at once.
+    void eligibilityIsSetAndSaved()
+    {
+        TestEvent event;
+        event.writeSettings({{u8("zbt"), {{u8("特等奖"), u8("A")}, {u8("特等奖人数"), u8("3")}}}});
+        event.writeFile(u8("参加者名单.csv"),
+                        "\xEF\xBB\xBF" + u8("姓名,部门,职级\r\n张三,销售部,P5\r\n李四,研发部,P6\r\n"
+                                            "王五,研发部,P6\r\n")
+                                             .toUtf8());
+        Shell& shell = event.shell();
+        shell.start();
+        SettingsPanel& p = shell.settingsPanel();
+        p.show();
+        QString listed;
+        QTimer::singleShot(0, &p, [&listed] {
+            auto* dialog = qobject_cast<EligibilityDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            listed = dialog->groupsLabel->text();
+            dialog->columnBox->setCurrentText(u8("职级"));
+            dialog->onlyBoxes[0]->setText(u8("P6"));
+            dialog->exceptBoxes[0]->setText(u8(" "));
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(p.按钮_抽奖范围, Qt::LeftButton);
+        QCOMPARE(listed, u8("分组：研发部（2人）、销售部（1人）"));
+        const TierStore& store = shell.session().store;
+        QCOMPARE(store.only(1), u8("P6"));
+        QCOMPARE(store.groupColumn(), u8("职级"));
+        QCOMPARE(shell.session().state.groups.value(nameKey(u8("李四"))).group, u8("P6"));
+        QTest::mouseClick(p.按钮_保存, Qt::LeftButton);
+        const QStringList lines = settingsLines(event);
+        QVERIFY(lines.contains(u8("特等奖限定=P6")));
+        QVERIFY(lines.contains(u8("分组依据=职级")));
+        QCOMPARE(lines.filter(u8("排除")).size(), 0);
+        QCOMPARE(lines.filter(u8("限定")).size(), 1);
     }
 
     void saveWritesTheKeysInOrderAndRebuilds()
