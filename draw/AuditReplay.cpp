@@ -1,9 +1,11 @@
 #include "draw/AuditReplay.h"
 
 #include "data/FileIo.h"
+#include "data/Text.h"
 
 #include "draw/DrawAudit.h"
 #include "draw/DrawState.h"
+#include "draw/Eligibility.h"
 #include "draw/Fairness.h"
 #include "draw/ResultsLog.h"
 #include "draw/WinnerSelection.h"
@@ -28,6 +30,7 @@ namespace {
 struct Round
 {
     QStringList participants;
+    QString rules;
     QString seedHash;
     QStringList designatedHashes; // in order: the commitment's, then each Save's
     QString room;
@@ -36,9 +39,43 @@ struct Round
     QList<QStringList> designated;
 };
 
+// Who may win which tier, as a rules text says (see AuditRules).
+struct Eligibility
+{
+    QHash<QString, TierLimits> limits; // by tier name, the first tier of a name
+    GroupsByName groups;
+};
+
+Eligibility eligibilityOf(const QString& rules)
+{
+    Eligibility out;
+    QHash<QString, TierLimits> byNumber;
+    QList<std::pair<QString, QString>> tiers; // number, name
+    for (const QString& line : rules.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        const QString& head = fields.first();
+        if (head == u"group" && fields.size() >= 3) {
+            out.groups.insert(nameKey(fields.mid(2).join(u'\t')), {fields.at(1), true});
+        } else if (head == u"out" && fields.size() >= 2) {
+            out.groups.insert(nameKey(fields.mid(1).join(u'\t')), {QString(), false});
+        } else if (fields.size() == 3 && fields.at(1) == u"only") {
+            byNumber[head].only = fields.at(2).split(u'、', Qt::SkipEmptyParts);
+        } else if (fields.size() == 3 && fields.at(1) == u"except") {
+            byNumber[head].except = fields.at(2).split(u'、', Qt::SkipEmptyParts);
+        } else if (fields.size() >= 4) {
+            tiers.append({head, fields.mid(1, fields.size() - 3).join(u'\t')});
+        }
+    }
+    for (const auto& [number, name] : std::as_const(tiers)) {
+        if (!out.limits.contains(name))
+            out.limits.insert(name, byNumber.value(number));
+    }
+    return out;
+}
+
 // Checks one round once its seed is known, appending its lines; false at the first mismatch.
 bool replayRound(int number, const Round& round, const QList<QStringList>& participantsAt,
-                 AuditReplay& out)
+                 const QStringList& rulesAt, AuditReplay& out)
 {
     const auto fail = [&out, number](const QString& what) {
         out.lines.append(u"round %1: MISMATCH: %2"_s.arg(number).arg(what));
@@ -67,6 +104,7 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         }
         return true;
     };
+    Eligibility eligibility;
     for (qsizetype p = 0; p < round.presses.size(); ++p) {
         const QJsonObject& press = round.presses.at(p);
         const QString where = u"press %1 %2"_s.arg(p + 1).arg(press.value(u"tier").toString());
@@ -82,8 +120,14 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
                 return fail(where + u": removes %1, who is not a participant"_s.arg(name));
             count[name] -= 1;
         }
+        // Less whoever the tier's rules keep from winning it.
+        if (p == 0 || rulesAt.at(p) != rulesAt.at(p - 1))
+            eligibility = eligibilityOf(rulesAt.at(p));
+        const TierLimits limits = eligibility.limits.value(press.value(u"tier").toString());
         QStringList entries;
         for (auto it = count.cbegin(); it != count.cend(); ++it) {
+            if (!mayWin(it.key(), limits, eligibility.groups))
+                continue;
             for (int i = 0; i < it.value(); ++i)
                 entries.append(it.key());
         }
@@ -95,7 +139,8 @@ bool replayRound(int number, const Round& round, const QList<QStringList>& parti
         }
         if (hexOf(sha256(canonical)) != press.value(u"pool_sha256").toString() ||
             pool.size() != press.value(u"pool").toInteger())
-            return fail(where + u": the pool does not match the participants and removals"_s);
+            return fail(where +
+                        u": the pool does not match the participants, removals and rules"_s);
         QStringList excluded = namesOfRecord(press.value(u"excluded"));
         if (!reveal(namesOfRecord(press.value(u"excluded_designated")), excluded))
             return fail(where + u": an excluded entry is no designated winner"_s);
@@ -182,6 +227,7 @@ AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& r
     std::optional<std::pair<qint64, QString>> lastResults;
     QHash<int, Round> rounds;
     QHash<int, QList<QStringList>> participantsAt; // per round, per press
+    QHash<int, QStringList> rulesAt;
     QList<int> order;
     int lineNumber = 0;
     qsizetype start = 0;
@@ -232,6 +278,11 @@ AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& r
         const auto mismatch = [&out, lineNumber](const QString& what) {
             out.lines.append(u"line %1: MISMATCH: %2"_s.arg(lineNumber).arg(what));
         };
+        // So must the rules.
+        const auto rulesMatch = [&r] {
+            return hexOf(sha256(r.value(u"rules").toString().toUtf8())) ==
+                   r.value(u"rules_sha256").toString();
+        };
         if (kind == u"participants") {
             round.participants = namesOfRecord(r.value(u"names"));
             if (!participantsMatch(r.value(u"sha256"))) {
@@ -245,6 +296,11 @@ AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& r
                 mismatch(u"the commitment names other participants"_s);
                 return out;
             }
+            if (!rulesMatch()) {
+                mismatch(u"the rules do not match their hash"_s);
+                return out;
+            }
+            round.rules = r.value(u"rules").toString();
         } else if (kind == u"room") {
             round.room = r.value(u"number").toString();
         } else if (kind == u"save") {
@@ -255,11 +311,19 @@ AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& r
                     return out;
                 }
             }
+            if (r.contains(u"rules_sha256")) {
+                if (!rulesMatch()) {
+                    mismatch(u"the rules do not match their hash"_s);
+                    return out;
+                }
+                round.rules = r.value(u"rules").toString();
+            }
             if (r.contains(u"designated_hmac"))
                 round.designatedHashes.append(r.value(u"designated_hmac").toString());
         } else if (kind == u"press") {
             round.presses.append(r);
             participantsAt[number].append(round.participants);
+            rulesAt[number].append(round.rules);
         } else if (kind == u"reveal") {
             round.seed = QByteArray::fromHex(r.value(u"seed").toString().toLatin1());
             for (const QJsonValue& list : r.value(u"designated").toArray())
@@ -294,7 +358,7 @@ AuditReplay replayAudit(const QByteArray& auditText, const QList<ResultsFile>& r
                 u"round %1: not revealed yet (%2 presses)"_s.arg(number).arg(round.presses.size()));
             continue;
         }
-        if (!replayRound(number, round, participantsAt.value(number), out)) {
+        if (!replayRound(number, round, participantsAt.value(number), rulesAt.value(number), out)) {
             ok = false;
             break;
         }

@@ -1,6 +1,7 @@
 #include "draw/DrawAudit.h"
 
 #include "data/FileIo.h"
+#include "data/Text.h"
 #include "draw/Fairness.h"
 #include "draw/PrizeTier.h"
 #include "draw/TierStore.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -98,6 +100,15 @@ AuditRules auditRulesOf(const TierStore& tiers)
                          .arg(tier)
                          .arg(canonicalName(tiers.name(tier)), tiers.winnerCount(tier).trimmed())
                          .arg(tiers.batchSize(tier)));
+        // Who may win it, where the tier limits that (a file of open tiers keeps its text).
+        const TierLimits limits = tiers.limits(tier);
+        if (!limits.only.isEmpty())
+            lines.append(QStringLiteral("%1\tonly\t%2").arg(tier).arg(limits.only.join(u'、')));
+        if (!limits.except.isEmpty())
+            lines.append(QStringLiteral("%1\texcept\t%2").arg(tier).arg(limits.except.join(u'、')));
+        const QString name = canonicalName(tiers.name(tier));
+        if (!rules.limits.contains(name))
+            rules.limits.insert(name, limits);
         for (int slot = 1; slot <= kDesignatedSlots; ++slot) {
             const QString name = canonicalName(tiers.designated(tier, slot));
             if (!name.isEmpty())
@@ -214,6 +225,37 @@ void DrawAudit::setRules(const AuditRules& rules)
     m_rules = rules;
 }
 
+void DrawAudit::setGroups(const GroupsByName& groups)
+{
+    m_groups = groups;
+}
+
+QString DrawAudit::rulesText() const
+{
+    if (m_groups.isEmpty())
+        return m_rules.text;
+    QSet<QString> named;
+    for (const TierLimits& limits : std::as_const(m_rules.limits)) {
+        named.unite(QSet<QString>(limits.only.cbegin(), limits.only.cend()));
+        named.unite(QSet<QString>(limits.except.cbegin(), limits.except.cend()));
+    }
+    // The groups and refusals that decide who may win, for each participant they concern:
+    // a replay filters each press's pool by them as the program did.
+    QString text = m_rules.text;
+    const QString* last = nullptr;
+    for (const QString& name : m_participants) {
+        if (last && *last == name)
+            continue;
+        last = &name;
+        const PersonGroup person = m_groups.value(nameKey(name));
+        if (!person.takesPart)
+            text += u"out\t"_s + name + u'\n';
+        else if (named.contains(person.group))
+            text += u"group\t"_s + person.group + u'\t' + name + u'\n';
+    }
+    return text;
+}
+
 QByteArray DrawAudit::designatedHash() const
 {
     return hmacSha256(m_seed,
@@ -287,7 +329,8 @@ std::optional<DrawAudit::Commitment> DrawAudit::commit()
                            {u"count"_s, m_participants.size()},
                            {u"sha256"_s, hexOf(sha256(participants))},
                            {u"names"_s, arrayOf(m_participants)}};
-    const QByteArray rulesHash = sha256(m_rules.text.toUtf8());
+    const QString rules = rulesText();
+    const QByteArray rulesHash = sha256(rules.toUtf8());
     const QByteArray designated = designatedHash();
     const QJsonObject commitment{{u"record"_s, u"commitment"_s},
                                  {u"round"_s, m_round},
@@ -296,7 +339,7 @@ std::optional<DrawAudit::Commitment> DrawAudit::commit()
                                  {u"participants_sha256"_s, hexOf(sha256(participants))},
                                  {u"participants"_s, m_participants.size()},
                                  {u"rules_sha256"_s, hexOf(rulesHash)},
-                                 {u"rules"_s, m_rules.text},
+                                 {u"rules"_s, rules},
                                  {u"designated"_s, m_rules.designated.size()},
                                  {u"designated_hmac"_s, hexOf(designated)}};
     if (!appendRecords({list, commitment})) {
@@ -325,7 +368,8 @@ void DrawAudit::noteChanges()
     // press, so that a replay draws from the pool as it was.
     const QByteArray participants = canonicalParticipants(m_participants);
     const QByteArray participantsHash = sha256(participants);
-    const QByteArray rulesHash = sha256(m_rules.text.toUtf8());
+    const QString rules = rulesText();
+    const QByteArray rulesHash = sha256(rules.toUtf8());
     const QByteArray designated = designatedHash();
     if (participantsHash == m_participantsHash && rulesHash == m_rulesHash &&
         designated == m_designatedHash)
@@ -338,7 +382,7 @@ void DrawAudit::noteChanges()
     }
     if (rulesHash != m_rulesHash) {
         save.insert(u"rules_sha256"_s, hexOf(rulesHash));
-        save.insert(u"rules"_s, m_rules.text);
+        save.insert(u"rules"_s, rules);
     }
     if (designated != m_designatedHash) {
         save.insert(u"designated"_s, m_rules.designated.size());
@@ -394,10 +438,14 @@ bool DrawAudit::endPress(const QString& tier, bool grid, int places, const QStri
     const QStringList pool = sortedCanonical(m_pressPool);
     for (const QString& name : pool)
         left[name] -= 1;
+    // Who may not win the tier is left out by its rules, which a replay applies itself.
+    const TierLimits limits = m_rules.limits.value(canonicalName(tier));
     QStringList removed;
     QStringList removedDesignated;
     QStringList added;
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        if (it.value() > 0 && !mayWin(it.key(), limits, m_groups))
+            continue;
         for (int i = 0; i < it.value(); ++i) {
             if (m_rules.designated.contains(it.key()))
                 removedDesignated.append(hiddenName(it.key()));

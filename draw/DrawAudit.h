@@ -9,7 +9,10 @@
 // it is revealed; a crash and a resume continue the same round, seed and pick count.
 #pragma once
 
+#include "draw/Eligibility.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -23,13 +26,22 @@ namespace pd {
 class DrawRandom;
 class TierStore;
 
-// The rules a round commits to: the tiers, their counts and batch sizes, whether a winner may
-// win again, and the designated winners (committed only as a hash until the reveal).
+// The rules a round commits to: the tiers, their counts and batch sizes, who may win each,
+// whether a winner may win again, and the designated winners (committed only as a hash until
+// the reveal). The text's lines, tab-separated:
+//   <tier>  <name>  <count>  <batch size>
+//   <tier>  only|except  <groups, separated by 、>
+//   repeats  yes|no
+// and, where a tier names groups or someone does not take part, for each such participant:
+//   group  <group>  <name>        (only groups a tier names)
+//   out  <name>
 struct AuditRules
 {
     QString text;
     QStringList designated;
     bool repeats = false;
+    // Who may win: by tier name (as canonical; the first tier of a name, as the chooser finds).
+    QHash<QString, TierLimits> limits;
 };
 AuditRules auditRulesOf(const TierStore& tiers);
 
@@ -70,6 +82,8 @@ public:
     // press.
     void setParticipants(const QStringList& names);
     void setRules(const AuditRules& rules);
+    // The participants' groups, as the roster gives them (see draw/Eligibility).
+    void setGroups(const GroupsByName& groups);
 
     struct Commitment
     {
@@ -133,6 +147,8 @@ private:
     bool keepSeed() const;
     QByteArray designatedHash() const;
     QString hiddenName(const QString& name) const;
+    // The rules' text with the groups and the refusals of those who take part.
+    QString rulesText() const;
 
     QString m_eventFolder;
     QString m_workFolder;
@@ -143,6 +159,7 @@ private:
 
     QStringList m_participants; // canonical, sorted
     AuditRules m_rules;
+    GroupsByName m_groups;
     int m_round = 0; // the last round begun (0: none)
     bool m_open = false;
     QByteArray m_seed;

@@ -57,6 +57,7 @@ struct Session
     {
         audit.setParticipants(splitPool(poolText));
         audit.setRules(auditRulesOf(store));
+        audit.setGroups(state.groups);
     }
 
     // What the imported rosters say of the participants: the results workbook's 工号 and
@@ -66,6 +67,7 @@ struct Session
         const QHash<QString, PersonDetails> details = readRosterDetails(desktop.programFolder());
         results.setPeopleDetails(details);
         state.groups = groupsOf(details, store.groupColumn());
+        audit.setGroups(state.groups);
     }
 
     // Nobody takes part yet: neither a photo nor an imported roster gave a name, and nobody

@@ -26,7 +26,8 @@ The derivation (the program's draw/Fairness.cpp does the same):
 
 "verify FOLDER" reads the event folder's audit file 抽奖审计.txt (one JSON record a line, each
 naming the SHA-256 of every byte before it), checks each round's commitment against its revealed
-seed, rebuilds every press's pool from the participants and the recorded removals, replays the
+seed, rebuilds every press's pool from the participants, the recorded removals and the tier's
+rules of who may win it (groups of the roster, and who does not take part), replays the
 picks with the program's rules (one pick number each time the program's generator is asked for
 an index; a batch's person drawn twice is drawn again) and prints for each winner "drawn by the
 seed" or "designated by the operator", or the first mismatch. It also holds the results files
@@ -165,6 +166,40 @@ def draw_distinct(pool, count, rng, excluded):
     return winners
 
 
+def eligibility_of(rules):
+    """Who may win which tier, as a round's rules text says: ({tier name: (only, except)},
+    {name key: (group, takes part)}). The text's lines, tab-separated: "<tier> <name> <count>
+    <batch size>", "<tier> only|except <groups separated by 、>", "group <group> <name>" (the
+    groups a tier names), "out <name>" (who does not take part), "repeats yes|no"."""
+    limits, by_number, tiers, groups = {}, {}, [], {}
+    for line in rules.split("\n"):
+        if not line:
+            continue
+        fields = line.split("\t")
+        head = fields[0]
+        if head == "group" and len(fields) >= 3:
+            groups[name_key("\t".join(fields[2:]))] = (fields[1], True)
+        elif head == "out" and len(fields) >= 2:
+            groups[name_key("\t".join(fields[1:]))] = ("", False)
+        elif len(fields) == 3 and fields[1] in ("only", "except"):
+            only, leave_out = by_number.get(head, ([], []))
+            chosen = [g for g in fields[2].split("、") if g]
+            by_number[head] = (chosen, leave_out) if fields[1] == "only" else (only, chosen)
+        elif len(fields) >= 4:
+            tiers.append((head, "\t".join(fields[1:-2])))
+    for number, name in tiers:
+        limits.setdefault(name, by_number.get(number, ([], [])))
+    return limits, groups
+
+
+def may_win(name, limits, groups):
+    """Whether an entry may win a tier: she takes part, is in a group the tier is limited to
+    (when it is) and not in a group it leaves out; a name the rules do not list is in no group."""
+    only, leave_out = limits
+    group, takes_part = groups.get(name_key(name), ("", True))
+    return takes_part and (not only or group in only) and group not in leave_out
+
+
 def canonical_list(names):
     return [line for line in canonical_participants(names).decode("utf-8").split("\n") if line]
 
@@ -191,8 +226,10 @@ def replay_round(number, rnd, out):
         for name in names:
             hidden[hmac.new(seed, DESIGNATED_LABEL + name.encode("utf-8"),
                             hashlib.sha256).hexdigest()] = name
-    for p, (press, participants) in enumerate(rnd["presses"]):
+    for p, (press, participants, rules) in enumerate(rnd["presses"]):
         where = "press %d %s" % (p + 1, press["tier"])
+        limits, groups = eligibility_of(rules)
+        tier_limits = limits.get(press["tier"], ([], []))
 
         def fail(what):
             raise Mismatch("round %d: MISMATCH: %s: %s" % (number, where, what))
@@ -209,12 +246,14 @@ def replay_round(number, rnd, out):
             if count.get(name, 0) <= 0:
                 fail("removes %s, who is not a participant" % name)
             count[name] -= 1
-        entries = [name for name, n in count.items() for _ in range(n)]
+        # Less whoever the tier's rules keep from winning it.
+        entries = [name for name, n in count.items() for _ in range(n)
+                   if may_win(name, tier_limits, groups)]
         canonical = canonical_participants(entries)
         pool = canonical_list(entries)
         if (hashlib.sha256(canonical).hexdigest() != press["pool_sha256"]
                 or len(pool) != press["pool"]):
-            fail("the pool does not match the participants and removals")
+            fail("the pool does not match the participants, removals and rules")
         excluded = list(press.get("excluded", []))
         for h in press["excluded_designated"]:
             if h not in hidden:
@@ -257,6 +296,12 @@ def results_files_in(folder):
     return files
 
 
+def check_rules(record, number_of_line):
+    """A record's rules must match the hash it gives for them."""
+    if hashlib.sha256(record["rules"].encode("utf-8")).hexdigest() != record["rules_sha256"]:
+        raise Mismatch("line %d: MISMATCH: the rules do not match their hash" % number_of_line)
+
+
 def verify(text, results_files):
     """Replays an audit file's bytes against the results files ({name: bytes}): (everything
     matches, the report's lines)."""
@@ -289,7 +334,8 @@ def verify(text, results_files):
                 last_results = (size, digest)
             kind, number = r.get("record"), r.get("round", 0)
             if number not in rounds:
-                rounds[number] = {"participants": [], "seed_sha256": "", "designated_hashes": [],
+                rounds[number] = {"participants": [], "rules": "", "seed_sha256": "",
+                                  "designated_hashes": [],
                                   "room": "", "presses": [], "seed": None, "designated": []}
                 order.append(number)
             rnd = rounds[number]
@@ -304,6 +350,8 @@ def verify(text, results_files):
                 if participants_fingerprint(rnd["participants"]).hex() != r["participants_sha256"]:
                     raise Mismatch("line %d: MISMATCH: the commitment names other participants"
                                    % number_of_line)
+                check_rules(r, number_of_line)
+                rnd["rules"] = r["rules"]
             elif kind == "room":
                 rnd["room"] = r["number"]
             elif kind == "save":
@@ -312,10 +360,13 @@ def verify(text, results_files):
                     if participants_fingerprint(r["names"]).hex() != r["participants_sha256"]:
                         raise Mismatch("line %d: MISMATCH: the participants do not match their "
                                        "hash" % number_of_line)
+                if "rules_sha256" in r:
+                    check_rules(r, number_of_line)
+                    rnd["rules"] = r["rules"]
                 if "designated_hmac" in r:
                     rnd["designated_hashes"].append(r["designated_hmac"])
             elif kind == "press":
-                rnd["presses"].append((r, list(rnd["participants"])))
+                rnd["presses"].append((r, list(rnd["participants"]), rnd["rules"]))
             elif kind == "reveal":
                 rnd["seed"] = bytes.fromhex(r["seed"])
                 rnd["designated"] = r["designated"]

@@ -32,13 +32,11 @@ struct Seen
 Seen seen()
 {
     QProcess import;
-    import.start(u8("import"), {u8("-window"), u8("root"), u8("-crop"),
-                                u8("%1x%2+%3+%4")
-                                    .arg(kBand.width())
-                                    .arg(kBand.height())
-                                    .arg(kBand.x())
-                                    .arg(kBand.y()),
-                                u8("-depth"), u8("8"), u8("rgb:-")});
+    import.start(
+        u8("import"),
+        {u8("-window"), u8("root"), u8("-crop"),
+         u8("%1x%2+%3+%4").arg(kBand.width()).arg(kBand.height()).arg(kBand.x()).arg(kBand.y()),
+         u8("-depth"), u8("8"), u8("rgb:-")});
     Seen out;
     if (!import.waitForFinished(10000))
         return out;
@@ -124,6 +122,22 @@ private slots:
             winners.insert(winnerOf(line));
         }
         QCOMPARE(winners.size(), 50);
+
+        // The audit committed to the tier's rule and to everyone's department, so that the
+        // replay holds every press's pool to the rule: all fifty check out.
+        const QString box = openExitBox(program.process, window);
+        QVERIFY(!box.isEmpty());
+        confirmExitBox(box);
+        QVERIFY(program.process.waitForFinished(5000));
+        const QByteArray audit = event.readFile(u8("抽奖审计.txt"));
+        QVERIFY(audit.contains("1\\tonly\\t销售部\\n"));
+        QVERIFY(audit.contains("group\\t销售部\\t员工002\\n"));
+        const std::optional<QString> report =
+            verifiedReport(QStringLiteral(PRIZEDRAW_EXE), event.path());
+        QVERIFY(report);
+        QVERIFY2(
+            report->contains(u8("50 drawn by the seed, 0 designated by the operator, all match")),
+            qPrintable(*report));
     }
 };
 

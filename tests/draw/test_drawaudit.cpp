@@ -7,8 +7,10 @@
 #include "draw/AuditReplay.h"
 #include "draw/DrawAudit.h"
 #include "draw/DrawRound.h"
+#include "draw/Eligibility.h"
 
 #include "data/FileIo.h"
+#include "data/Text.h"
 #include "draw/Fairness.h"
 #include "draw/ResultsLog.h"
 #include "draw/Resume.h"
@@ -45,8 +47,9 @@ public:
         save(people);
     }
 
-    // The photo folder read again (start-up, Save): the audit hears who takes part.
-    void save(const QStringList& people)
+    // The photo folder read again (start-up, Save): the audit hears who takes part, the rules
+    // and the roster's groups.
+    void save(const QStringList& people, const GroupsByName& groups = {})
     {
         poolText.clear();
         for (const QString& name : people)
@@ -54,6 +57,8 @@ public:
         audit.setParticipants(splitPool(poolText));
         audit.setRules(auditRulesOf(m_tiers));
         keepTakenOutOfPool(state, poolText, m_tiers);
+        state.groups = groups;
+        audit.setGroups(groups);
     }
 
     void choose(const QString& tier)
@@ -94,6 +99,19 @@ QStringList peopleOf(int count, int from = 1)
     return people;
 }
 
+// The event's roster: 来宾001-010 in 研发部, 011-030 in 销售部, 031 on in 高管; 来宾015 does
+// not take part.
+GroupsByName rosterGroupsOf(const QStringList& people)
+{
+    GroupsByName groups;
+    for (const QString& name : people) {
+        const int number = name.right(3).toInt();
+        const QString group = number <= 10 ? u"研发部"_s : number <= 30 ? u"销售部"_s : u"高管"_s;
+        groups.insert(nameKey(name), {group, number != 15});
+    }
+    return groups;
+}
+
 // Every file under a folder, read whole.
 QByteArray everyFileIn(const QString& folder)
 {
@@ -122,6 +140,11 @@ class TestDrawAudit : public QObject
         for (const DrawRound::Drawn& w : decision.winners) {
             m_winners += 1;
             m_designated += w.designated;
+            // Neither a souvenir for an executive nor a prize for who said no.
+            const int number = w.announced.right(3).toInt();
+            if (!w.designated)
+                QVERIFY2(number != 15 && (decision.tierText != u"纪念奖"_s || number <= 30),
+                         qPrintable(w.announced));
         }
     }
 
@@ -140,11 +163,14 @@ class TestDrawAudit : public QObject
         tiers.setPerPress(2, u"5"_s);
         tiers.setDesignated(1, 1, u"来宾007"_s);
         tiers.setDesignated(2, 2, u"来宾012"_s);
+        // The souvenirs are not for the executives.
+        tiers.setExcept(2, u"高管"_s);
         QStringList people = peopleOf(40);
         people.append(u"来宾003"_s); // a person with two photos has two entries
 
         {
             Run run(m_event, tiers, people, 11);
+            run.save(people, rosterGroupsOf(people));
             const std::optional<DrawAudit::Commitment> commitment = run.audit.commit();
             QVERIFY(commitment);
             QVERIFY(run.audit.setRoomNumber(u"4 7 1"_s));
@@ -160,7 +186,7 @@ class TestDrawAudit : public QObject
             // A Save: latecomers' photos arrive, one photo is taken away.
             people.append(peopleOf(6, 41));
             people.removeAll(u"来宾020"_s);
-            run.save(people);
+            run.save(people, rosterGroupsOf(people));
             tally(run.press(u"纪念奖"_s));
             // Before the reveal the seed is only in the work folder.
             const QString seedFolder = run.audit.seedFolder();
@@ -170,6 +196,7 @@ class TestDrawAudit : public QObject
         {
             // The program dies; the next start goes on with the same round and pick count.
             Run run(m_event, tiers, people, 12);
+            run.save(people, rosterGroupsOf(people));
             QVERIFY(earlierWinners(run.results) > 0);
             resumeRun(run.results, run.state, tiers, run.poolText);
             run.audit.recordResume(run.results.fileBytes());
@@ -238,6 +265,50 @@ private slots:
         QCOMPARE(auditText.count(seed->toHex()), 1); // in the reveal record only
         QVERIFY(auditText.split('\n').at(auditText.count('\n') - 1).contains("\"reveal\""));
         QVERIFY(everyFileIn(work).isEmpty());
+    }
+
+    // A program that drew from outside a tier's groups, or from who said no, is found: the
+    // replay applies the committed rules and groups to each press's pool itself.
+    void pressOutsideTheRulesIsFound_data()
+    {
+        QTest::addColumn<QString>("only");
+        QTest::addColumn<bool>("keepsRules");
+        QTest::newRow("limited, kept") << u"研发部"_s << true;
+        QTest::newRow("limited, ignored") << u"研发部"_s << false;
+        QTest::newRow("open, who said no drawn") << QString() << false;
+    }
+    void pressOutsideTheRulesIsFound()
+    {
+        QFETCH(QString, only);
+        QFETCH(bool, keepsRules);
+        const QString event = m_dir.filePath(u"rules-%1"_s.arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(event));
+        TierStore tiers;
+        for (int n = 1; n <= kTierCount; ++n)
+            tiers.setName(n, QString());
+        tiers.setName(1, u"研发奖"_s);
+        tiers.setWinnerCount(1, u"1"_s);
+        tiers.setOnly(1, only);
+        const QStringList people = peopleOf(20);
+        const GroupsByName groups = rosterGroupsOf(people);
+        DrawAudit audit(event, event + u"/work"_s);
+        audit.setParticipants(people);
+        audit.setRules(auditRulesOf(tiers));
+        audit.setGroups(groups);
+        QStringList pool = keepsRules ? eligibleOf(people, tiers.limits(1), groups).pool : people;
+        QCOMPARE(pool.size(), keepsRules ? (only.isEmpty() ? 19 : 10) : 20);
+        putInCanonicalOrder(pool);
+        DrawRandom random(1);
+        QVERIFY(audit.beginPress(pool, random));
+        const QString pick = pool.at(random.index(pool.size()));
+        QVERIFY(audit.endPress(u"研发奖"_s, false, 1, {}, {{pick, pick, 1, false}}, {}, random));
+        QVERIFY(audit.reveal());
+        const AuditReplay replay =
+            replayAudit(readWholeFile(audit.auditPath()), {{u"抽奖结果.txt"_s, {}}});
+        QVERIFY2(replay.ok == keepsRules, qPrintable(replay.lines.join(u'\n')));
+        if (!keepsRules)
+            QVERIFY(replay.lines.join(u'\n').contains(u"does not match the participants, "
+                                                      u"removals and rules"_s));
     }
 
     // A changed byte anywhere before the last record breaks a link; a changed seed in the

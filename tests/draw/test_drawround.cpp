@@ -69,6 +69,7 @@ public:
         audit->setRules(auditRulesOf(tiers));
         keepTakenOutOfPool(state, poolText, tiers);
         state.groups = groups;
+        audit->setGroups(groups);
     }
 
     // The roster's groups of the participants, as the program reads them with the photos.
