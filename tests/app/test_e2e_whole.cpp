@@ -244,7 +244,10 @@ private slots:
     // Save on a full disk says that nothing was stored, and the settings file keeps its bytes.
     void saveOnAFullDisk()
     {
-        const SmallDisk disk(40);
+        // The event folder holds a copy of the program (tens of megabytes with its debug
+        // information, more with the sanitizers): the disk has room for it and a little more
+        // until the test fills it.
+        const SmallDisk disk(int(QFileInfo(QStringLiteral(PRIZEDRAW_EXE)).size() >> 20) + 16);
         if (!disk.mounted)
             QSKIP("needs to mount a tmpfs (root)");
         EventFolder event(disk.path());
