@@ -95,6 +95,15 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    // With SCREEN_SAMPLER_PAUSES set, every pause of more than 50 ms between changes goes to
+    // the standard error: when it began (seconds from the start) and how long it was.
+    if (std::getenv("SCREEN_SAMPLER_PAUSES")) {
+        for (size_t i = 1; i < changes.size(); ++i) {
+            if (changes[i] - changes[i - 1] > 0.05)
+                std::fprintf(stderr, "pause at %.2f s: %.0f ms\n", changes[i - 1],
+                             (changes[i] - changes[i - 1]) * 1000);
+        }
+    }
     long worst = -1;
     for (double from = 0; from + 1.0 <= elapsed; from += 0.1) {
         const auto first = std::lower_bound(changes.begin(), changes.end(), from);

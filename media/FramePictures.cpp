@@ -50,7 +50,7 @@ std::optional<QImage> FramePictures::rollPicture(const QString& name, const QStr
             m_rollMembers = QSet<QString>(pool.cbegin(), pool.cend());
             m_rollMembersOf = pool;
         }
-        picture = previewOf(m_previews.standIn(m_standInTurn++,
+        picture = previewOf(m_previews.standIn(m_standInCursor,
                                                [this](const QString& member) {
                                                    return m_rollMembers.contains(member);
                                                }),

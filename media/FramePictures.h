@@ -64,7 +64,7 @@ private:
     const PreviewCache& m_previews;
     // Which prepared preview stands in next, and the members of the roll it may stand in
     // from (made again when the roll's pool is another).
-    quint64 m_standInTurn = 0;
+    quint64 m_standInCursor = 0;
     QSet<QString> m_rollMembers;
     QStringList m_rollMembersOf;
 };

@@ -266,7 +266,7 @@ PreviewCache::Lookup PreviewCache::lookup(const QString& name) const
     return {found->status, found->preview};
 }
 
-PreviewCache::Lookup PreviewCache::standIn(quint64 turn,
+PreviewCache::Lookup PreviewCache::standIn(quint64& cursor,
                                            const std::function<bool(const QString&)>& inRoll) const
 {
     const Shared& s = *m_shared;
@@ -274,16 +274,21 @@ PreviewCache::Lookup PreviewCache::standIn(quint64 turn,
     if (!lock.owns_lock() || s.preparedOrder.empty())
         return {};
     // A few tries past names whose preview has gone since (a photo changed or left the pool)
-    // and names that are not in this roll (winners, designated winners).
+    // and names that are not in this roll (winners, designated winners); the next call goes on
+    // after them.
     const size_t count = s.preparedOrder.size();
-    for (size_t step = 0; step < qMin<size_t>(count, 32); ++step) {
-        const QString& name = s.preparedOrder[(turn + step) % count];
+    size_t at = cursor < count ? size_t(cursor) : 0;
+    for (size_t step = 0; step < qMin<size_t>(count, 32); ++step, at = (at + 1) % count) {
+        const QString& name = s.preparedOrder[at];
         if (!inRoll(name))
             continue;
         const auto found = s.entries.constFind(name);
-        if (found != s.entries.cend() && found->status == Status::Prepared)
+        if (found != s.entries.cend() && found->status == Status::Prepared) {
+            cursor = at + 1;
             return {found->status, found->preview};
+        }
     }
+    cursor = at;
     return {};
 }
 

@@ -66,11 +66,13 @@ public:
     Lookup lookup(const QString& name) const;
 
     // A prepared preview of a participant of this roll (one for whom inRoll answers true), for
-    // a roll tick whose own pick has none yet: successive turns go through the prepared
-    // previews in the order they were made, so the stand-ins change every tick without taking
-    // numbers from the draw's generator, and nobody already drawn or held out of the roll
-    // flickers through it. Pending when none is found (or a worker holds the lock).
-    Lookup standIn(quint64 turn, const std::function<bool(const QString& name)>& inRoll) const;
+    // a roll tick whose own pick has none yet. The cursor walks through the prepared previews
+    // in the order they were made, one a call, back to the first after the last; previews made
+    // meanwhile join the walk's end, so two successive stand-ins differ whenever two exist
+    // (a walk by turn modulo the count would stand still while the count grows a tick), all
+    // without numbers from the draw's generator, and nobody already drawn or held out of the
+    // roll flickers through it. Pending when none is found (or a worker holds the lock).
+    Lookup standIn(quint64& cursor, const std::function<bool(const QString& name)>& inRoll) const;
 
     // Every name of the latest request has been handled (true before any request).
     bool isIdle() const;

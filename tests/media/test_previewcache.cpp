@@ -14,12 +14,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace pd;
@@ -141,6 +143,59 @@ private slots:
         const PreviewCache::Lookup found = cache.lookup(u8("甲"));
         QCOMPARE(found.status, Status::Prepared);
         QCOMPARE(decodePicture(found.preview).size(), QSize(160, 120));
+    }
+
+    // The stand-ins of a roll that starts before the previews are made: the roll runs ahead
+    // of the workers for a few ticks, then one preview more is made every tick, as on an event
+    // laptop over phone photos. Every tick still shows another picture than the tick before.
+    void standInsChangeEveryTickWhilePreviewsAreMade()
+    {
+        TestEvent event;
+        for (int i = 1; i <= 12; ++i)
+            event.writeFile(u8("photo/员工%1.jpg").arg(i, 2, 10, QChar(u'0')),
+                            photo(u8("员工%1").arg(i), quint32(i), false));
+        QSemaphore made;
+        QSemaphore release;
+        PreviewCache::Options options = quickOptions();
+        options.threads = 1;
+        options.beforeDecode = [&](const QString&) {
+            release.tryAcquire(1, 20000);
+            made.release();
+        };
+        PreviewCache cache(event.path(u8("work/previews")), options);
+        // The worker is let go before the cache waits for it, also after a failing check.
+        const auto releaseAll = qScopeGuard([&release] { release.release(100); });
+        PhotoCatalogue photos(event.dir());
+        QString poolText;
+        photos.buildPool(poolText);
+        const QStringList pool = poolText.split(u8("\r\n"), Qt::SkipEmptyParts);
+        cache.prepare(photos, poolText);
+        int prepared = 0;
+        const auto makeOneMore = [&] {
+            release.release();
+            QVERIFY(made.tryAcquire(1, 20000));
+            prepared += 1;
+            QTRY_COMPARE_WITH_TIMEOUT(cache.lookup(pool.at(prepared - 1)).status, Status::Prepared,
+                                      20000);
+        };
+        makeOneMore();
+        makeOneMore();
+        quint64 cursor = 0;
+        QByteArray before;
+        QStringList shown;
+        for (int tick = 0; tick < 12; ++tick) {
+            if (tick >= 3 && prepared < pool.size())
+                makeOneMore();
+            const PreviewCache::Lookup standIn =
+                cache.standIn(cursor, [](const QString&) { return true; });
+            QCOMPARE(standIn.status, Status::Prepared);
+            const auto name = std::find_if(pool.cbegin(), pool.cend(), [&](const QString& n) {
+                return cache.lookup(n).preview == standIn.preview;
+            });
+            shown.append(name == pool.cend() ? u8("?") : *name);
+            QVERIFY2(standIn.preview != before, qPrintable(shown.join(u' ')));
+            before = standIn.preview;
+        }
     }
 
     void statusOfEachKindOfPhoto_data()
