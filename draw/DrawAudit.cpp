@@ -218,19 +218,29 @@ void DrawAudit::load()
 void DrawAudit::setParticipants(const QStringList& names)
 {
     m_participants = sortedCanonical(names);
+    m_rulesText.reset();
 }
 
 void DrawAudit::setRules(const AuditRules& rules)
 {
     m_rules = rules;
+    m_rulesText.reset();
 }
 
 void DrawAudit::setGroups(const GroupsByName& groups)
 {
     m_groups = groups;
+    m_rulesText.reset();
 }
 
 QString DrawAudit::rulesText() const
+{
+    if (!m_rulesText)
+        m_rulesText = makeRulesText();
+    return *m_rulesText;
+}
+
+QString DrawAudit::makeRulesText() const
 {
     if (m_groups.isEmpty())
         return m_rules.text;

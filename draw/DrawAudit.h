@@ -149,6 +149,7 @@ private:
     QString hiddenName(const QString& name) const;
     // The rules' text with the groups and the refusals of those who take part.
     QString rulesText() const;
+    QString makeRulesText() const;
 
     QString m_eventFolder;
     QString m_workFolder;
@@ -160,6 +161,8 @@ private:
     QStringList m_participants; // canonical, sorted
     AuditRules m_rules;
     GroupsByName m_groups;
+    // rulesText() as made from the three above: every press asks for it, a Save changes it.
+    mutable std::optional<QString> m_rulesText;
     int m_round = 0; // the last round begun (0: none)
     bool m_open = false;
     QByteArray m_seed;
