@@ -135,8 +135,15 @@ void MovieHost::SetKeyColour(QWidget* window, int colour)
     if (!window)
         return;
     const QColor key(redOf(colour), greenOf(colour), blueOf(colour));
-    MoviePlayer::setWindowKeying(
-        window, hasCompositingManager() ? KeyMode::Translucent : KeyMode::Backdrop, key);
+    // A see-through window is blended over the main window by the compositor at every frame.
+    // Where the stars are scaled up (3840 x 2160 and more) that blend of the changed area,
+    // besides its copies, is more than a compositor keeps up with on two cores (45 frames a
+    // second): there an opaque window that shows a copy of the main window beneath costs it
+    // that pass, and the movie keeps its rate.
+    const bool seeThrough =
+        hasCompositingManager() && MoviePlayer::layerScaleFor(window->size()) == 1;
+    MoviePlayer::setWindowKeying(window, seeThrough ? KeyMode::Translucent : KeyMode::Backdrop,
+                                 key);
 }
 
 void MovieHost::BlockContextMenu()

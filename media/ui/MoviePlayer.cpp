@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace pd {
 
 namespace {
@@ -28,13 +30,8 @@ constexpr int kMaxSide = 16384;
 // copy of a full-screen window costs a few frames' time.
 constexpr int kBackdropRefreshMs = 100;
 
-// Screen pixels a side for each pixel of the fireworks layer: on screens of twice 1920 x
-// 1080 and more the stars are drawn at a whole fraction of the size and scaled up, so a
-// large screen costs about what a 1920 x 1080 one does to draw.
-int layerScaleFor(QSize size)
-{
-    return std::max(1, std::min(size.width() / 1920, size.height() / 1080));
-}
+// How soon a tick looks again for a frame that is still being drawn ahead.
+constexpr int kSpareRetryMs = 2;
 
 // The rectangle of the layer that holds every screen pixel of r.
 QRect layerRect(const QRect& r, int scale)
@@ -46,6 +43,11 @@ QRect layerRect(const QRect& r, int scale)
 }
 
 } // namespace
+
+int MoviePlayer::layerScaleFor(QSize size)
+{
+    return std::max(1, std::min(size.width() / 1920, size.height() / 1080));
+}
 
 MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
 {
@@ -237,14 +239,18 @@ void MoviePlayer::showFrame(int frame)
 {
     if (!m_renderer || frame == m_frame)
         return;
-    m_frame = frame;
     const QRegion clear = keepClearOnLayer();
     waitForSpare();
-    if (m_spareFrame != frame) {
-        // Not drawn ahead (the first frame, or the clock skipped one): drawn now.
+    if (m_spareFrame < 0) {
+        // Nothing drawn ahead (the first frame): drawn now.
         m_spareDrawn = drawSpare(frame, clear);
         m_spareFrame = frame;
     }
+    // The spare holds the frame drawn ahead for this moment. After a late tick the clock may
+    // be a frame or two past it: it is shown all the same, and the frame due at the next
+    // tick is drawn ahead, so the movie catches up on the other thread and this one never
+    // draws a frame while the screen waits.
+    m_frame = m_spareFrame;
     std::swap(m_layer, m_spare);
     std::swap(m_drawn, m_spareDrawn);
     // Only where the last frame or this one has stars does the screen change.
@@ -271,8 +277,9 @@ QRegion MoviePlayer::drawSpare(int frame, const QRegion& clear)
 void MoviePlayer::prepareNext()
 {
     // The next frame is drawn while this one is painted and the X server (and a
-    // compositor) takes it to the screen: on two cores the two overlap.
-    const int frame = (m_frame + 1) % m_renderer->movie().frameCount;
+    // compositor) takes it to the screen: on two cores the two overlap. It is the frame the
+    // clock will have reached at the next tick.
+    const int frame = static_cast<int>((clockFrame() + 1) % m_renderer->movie().frameCount);
     const QRegion clear = keepClearOnLayer();
     m_spareFrame = frame;
     m_next =
@@ -297,13 +304,18 @@ void MoviePlayer::waitForSpare()
         m_spareDrawn = m_next.get();
 }
 
+qint64 MoviePlayer::clockFrame() const
+{
+    return m_clock.elapsed() * m_renderer->movie().frameRate / 1000;
+}
+
 void MoviePlayer::scheduleNextFrame()
 {
     if (!m_renderer)
         return;
     // Woken when the next frame is due, so that every frame of the movie is shown once.
     const int rate = m_renderer->movie().frameRate;
-    const qint64 next = (m_clock.elapsed() * rate / 1000 + 1) * 1000 / rate;
+    const qint64 next = (clockFrame() + 1) * 1000 / rate;
     m_timer.start(int(std::max<qint64>(1, next - m_clock.elapsed())), Qt::PreciseTimer, this);
 }
 
@@ -375,9 +387,14 @@ void MoviePlayer::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
         return;
     }
-    const Movie& movie = m_renderer->movie();
-    const qint64 elapsedFrames = m_clock.elapsed() * movie.frameRate / 1000;
-    showFrame(static_cast<int>(elapsedFrames % movie.frameCount));
+    // The frame drawn ahead is not finished (the machine is busy): this thread does not
+    // wait for it, so that a roll's timer beside the fireworks keeps its pace; it looks again
+    // shortly.
+    if (m_next.valid() && m_next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        m_timer.start(kSpareRetryMs, Qt::PreciseTimer, this);
+        return;
+    }
+    showFrame(static_cast<int>(clockFrame() % m_renderer->movie().frameCount));
     scheduleNextFrame();
 }
 

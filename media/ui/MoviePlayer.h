@@ -48,6 +48,10 @@ public:
     // An area of the window, in its own coordinates, where no frame of the movie is drawn.
     static void setKeepClear(QWidget* window, const QRegion& area);
     static QRegion keepClear(const QWidget* window);
+    // Screen pixels a side for each pixel of the fireworks layer: on screens of twice 1920 x
+    // 1080 and more the stars are drawn at a whole fraction of the size and scaled up, so a
+    // large screen costs about what a 1920 x 1080 one does to draw.
+    static int layerScaleFor(QSize size);
     // The window whose rendering a Backdrop-keyed window shows beneath the fireworks.
     static void setBackdropSource(QWidget* window, QWidget* source);
 
@@ -80,6 +84,8 @@ private:
     // The keep-clear area in the layer's pixels.
     QRegion keepClearOnLayer() const;
     void waitForSpare();
+    // Whole frames of the movie since it started, by the clock.
+    qint64 clockFrame() const;
     void scheduleNextFrame();
     void takeBackdrop();
     void refreshBackdrop();

@@ -1,6 +1,7 @@
 // The fireworks over the real program in a real X server: wherever no firework is drawn the
 // main screen shows unchanged, through translucency when a compositor runs and as the
-// overlay's copy of the main window when none does.
+// overlay's copy of the main window when none does, or when the screen is so large (3840 x
+// 2160) that the compositor's blending would cost the movie its rate.
 #include "draw/PrizeTier.h"
 #include "tests/support/EventFolder.h"
 #include "tests/support/ProgramUnderX.h"
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 using namespace pd;
 using namespace pd::test;
@@ -26,6 +29,18 @@ struct Difference
     double changedShare = 0;
     double dimmedShare = 0; // darker in some channel than the screen beneath
 };
+
+// The rows of the picture that hold at least a few pixels of the winner's line: yellow.
+int yellowIn(const QImage& shot, int top, int bottom)
+{
+    int yellow = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            yellow += qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 80;
+        }
+    return yellow;
+}
 
 Difference compare(const QImage& a, const QImage& b)
 {
@@ -68,10 +83,26 @@ private slots:
             QSKIP("needs ImageMagick's import and xdotool");
     }
 
-    void fireworksLeaveTheScreenVisible_data() { addCompositorRows(); }
+    void fireworksLeaveTheScreenVisible_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("compositor");
+        QTest::addColumn<bool>("seeThrough"); // the overlay's window, by its depth
+        QTest::newRow("1366 x 768, no compositor") << QSize(1366, 768) << false << false;
+        QTest::newRow("1366 x 768, compositor") << QSize(1366, 768) << true << true;
+        QTest::newRow("3840 x 2160, no compositor") << QSize(3840, 2160) << false << false;
+        QTest::newRow("3840 x 2160, compositor") << QSize(3840, 2160) << true << false;
+    }
     void fireworksLeaveTheScreenVisible()
     {
+        QFETCH(QSize, screen);
         QFETCH(bool, compositor);
+        QFETCH(bool, seeThrough);
+        std::unique_ptr<ScreenOfItsOwn> own;
+        if (screen != QSize(1366, 768)) {
+            own = std::make_unique<ScreenOfItsOwn>(screen);
+            QVERIFY2(own->isValid(), "no X server of the size (test.sh installs Xvfb)");
+        }
         const Compositor composer(compositor);
         QCOMPARE(composer.isRunning(), compositor);
 
@@ -86,20 +117,26 @@ private slots:
         QVERIFY(program.process.waitForStarted());
         const QString window = program.waitForWindow(u8("现场抽奖"));
         QVERIFY(!window.isEmpty());
-        chooseTier(window, u8("A"));
+        chooseTier(window, u8("A"), QRect(QPoint(0, 0), screen));
         xdotool({u8("key"), u8("Return")});
         QTest::qWait(300);
         xdotool({u8("key"), u8("Return")});
 
         // The fireworks play for four seconds over a screen that no longer changes.
+        QString overlay;
         QList<QImage> during;
         for (int i = 0; i < 5; ++i) {
             QTest::qWait(550);
+            if (overlay.isEmpty())
+                overlay = fireworksOverlayInfo(screen.width());
             during << screenshot(event.filePath(u8("during%1.png").arg(i)));
         }
         QTest::qWait(2000);
         const QImage after = screenshot(event.filePath(u8("after.png")));
         QVERIFY(!after.isNull());
+        QCOMPARE(after.size(), screen);
+        QVERIFY2(overlay.contains(seeThrough ? u8("Depth: 32") : u8("Depth: 24")),
+                 qPrintable(overlay));
 
         double mostChanged = 0;
         double mostDimmed = 0;
@@ -111,15 +148,20 @@ private slots:
                      qPrintable(u8("only %1 of the screen unchanged").arg(d.equalShare)));
             mostChanged = qMax(mostChanged, d.changedShare);
         }
-        // The winner's line, yellow under the photo frame (it ends 10 pixels below the
-        // 380-pixel frame that starts at 178), shows under the fireworks and after them.
+        // The winner's line, yellow under the photo frame, shows under the fireworks as
+        // after them: the rows that hold it once the fireworks are gone hold it during them.
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < after.height(); ++y) {
+            if (yellowIn(after, y, y) >= 20) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        QVERIFY2(top >= 0 && bottom - top < screen.height() / 10,
+                 qPrintable(u8("winner's line in rows %1 to %2").arg(top).arg(bottom)));
         for (const QImage& shot : {during.first(), after}) {
-            int yellow = 0;
-            for (int y = 568; y < 616; ++y)
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QRgb p = shot.pixel(x, y);
-                    yellow += qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) < 80;
-                }
+            const int yellow = yellowIn(shot, top, bottom);
             QVERIFY2(yellow > 500, qPrintable(u8("winner's line: %1 yellow pixels").arg(yellow)));
         }
         // And the fireworks are there, as large with a compositor as without one, and in

@@ -50,6 +50,40 @@ Compositor::~Compositor()
     m_process.waitForFinished();
 }
 
+ScreenOfItsOwn::ScreenOfItsOwn(QSize size) : m_previous(qgetenv("DISPLAY"))
+{
+    // On a free display that the server names on its standard output.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server.waitForStarted())
+        return;
+    QDeadlineTimer deadline(20000);
+    while (!m_server.canReadLine() && !deadline.hasExpired())
+        m_server.waitForReadyRead(200);
+    const QByteArray number = m_server.readLine().trimmed();
+    if (number.isEmpty())
+        return;
+    qputenv("DISPLAY", ":" + number);
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    if (!m_windowManager.waitForStarted())
+        return;
+    QTest::qWait(1000);
+    m_valid = xdotool({QStringLiteral("getdisplaygeometry")}) ==
+              QStringLiteral("%1 %2").arg(size.width()).arg(size.height());
+}
+
+ScreenOfItsOwn::~ScreenOfItsOwn()
+{
+    for (QProcess* p : {&m_windowManager, &m_server}) {
+        p->kill();
+        p->waitForFinished();
+    }
+    qputenv("DISPLAY", m_previous);
+}
+
 ProgramUnderX::ProgramUnderX(const QString& folder, const QProcessEnvironment& extra)
 {
     process.setWorkingDirectory(folder);
@@ -105,6 +139,11 @@ QString windowNamed(const QString& title, int timeoutMs)
 
 bool fireworksOverlayShown(int screenWidth)
 {
+    return !fireworksOverlayInfo(screenWidth).isEmpty();
+}
+
+QString fireworksOverlayInfo(int screenWidth)
+{
     const QString tree =
         runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     for (const QString& line : tree.split(u'\n')) {
@@ -115,9 +154,9 @@ bool fireworksOverlayShown(int screenWidth)
         if (info.contains(QStringLiteral("Override Redirect State: yes")) &&
             info.contains(QStringLiteral("Map State: IsViewable")) &&
             info.contains(QStringLiteral("Width: %1").arg(screenWidth)))
-            return true;
+            return info;
     }
-    return false;
+    return {};
 }
 
 } // namespace pd::test

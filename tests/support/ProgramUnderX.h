@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ QString xdotool(const QStringList& args);
 // Whether a window of the screen's width stands above everything, out of the window manager's
 // hands: the fireworks overlay.
 bool fireworksOverlayShown(int screenWidth = 1366);
+// What xwininfo tells of that window (its depth among it: 32 when it is see-through); empty
+// when none shows.
+QString fireworksOverlayInfo(int screenWidth = 1366);
 // The id of the first visible window of that process whose name holds the text; empty after
 // the time-out. A program run by wine is the process wine was started as.
 QString waitForWindowOf(const QProcess& process, const QString& name, int timeoutMs = 15000);
@@ -39,6 +43,26 @@ public:
 
 private:
     QProcess m_process;
+};
+
+// An X server of its own with a window manager, at a screen size that test.sh's is not:
+// DISPLAY names it while this lives (the programs and tools started meanwhile use it), and
+// names the one before again afterwards.
+class ScreenOfItsOwn
+{
+public:
+    explicit ScreenOfItsOwn(QSize size);
+    ~ScreenOfItsOwn();
+    ScreenOfItsOwn(const ScreenOfItsOwn&) = delete;
+    ScreenOfItsOwn& operator=(const ScreenOfItsOwn&) = delete;
+    // Whether the server runs with the size asked for, under the window manager.
+    bool isValid() const { return m_valid; }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    QByteArray m_previous;
+    bool m_valid = false;
 };
 
 // The program started in an event folder (its working folder), killed when this goes.
