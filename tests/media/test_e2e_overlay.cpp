@@ -28,6 +28,7 @@ struct Difference
     double equalShare = 0;
     double changedShare = 0;
     double dimmedShare = 0; // darker in some channel than the screen beneath
+    QRect dimmedArea;       // around every darker pixel
 };
 
 // The rows of the picture that hold at least a few pixels of the winner's line: yellow.
@@ -59,8 +60,11 @@ Difference compare(const QImage& a, const QImage& b)
                               qAbs(qBlue(la[x]) - qBlue(lb[x]));
             equal += delta <= 6;
             changed += delta > 60;
-            dimmed += qRed(la[x]) < qRed(lb[x]) - 24 || qGreen(la[x]) < qGreen(lb[x]) - 24 ||
-                      qBlue(la[x]) < qBlue(lb[x]) - 24;
+            if (qRed(la[x]) < qRed(lb[x]) - 24 || qGreen(la[x]) < qGreen(lb[x]) - 24 ||
+                qBlue(la[x]) < qBlue(lb[x]) - 24) {
+                ++dimmed;
+                d.dimmedArea |= QRect(x, y, 1, 1);
+            }
         }
     }
     const double total = double(a.width()) * a.height();
@@ -140,9 +144,11 @@ private slots:
 
         double mostChanged = 0;
         double mostDimmed = 0;
+        QRect dimmedArea;
         for (const QImage& shot : during) {
             const Difference d = compare(shot, after);
             mostDimmed = qMax(mostDimmed, d.dimmedShare);
+            dimmedArea |= d.dimmedArea;
             // Wherever no firework is drawn the main screen shows through unchanged.
             QVERIFY2(d.equalShare > 0.6,
                      qPrintable(u8("only %1 of the screen unchanged").arg(d.equalShare)));
@@ -171,7 +177,13 @@ private slots:
         qInfo("changed at most %.1f %%, dimmed at most %.1f %%", mostChanged * 100,
               mostDimmed * 100);
         QVERIFY2(mostChanged > 0.05, qPrintable(u8("fireworks cover only %1").arg(mostChanged)));
-        QVERIFY2(mostDimmed < 0.0005, qPrintable(u8("darkened %1 of the screen").arg(mostDimmed)));
+        QVERIFY2(mostDimmed < 0.0005,
+                 qPrintable(u8("darkened %1 of the screen, within %2,%3 %4 x %5")
+                                .arg(mostDimmed)
+                                .arg(dimmedArea.x())
+                                .arg(dimmedArea.y())
+                                .arg(dimmedArea.width())
+                                .arg(dimmedArea.height())));
         QVERIFY(program.process.state() == QProcess::Running);
     }
 };
