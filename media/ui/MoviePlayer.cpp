@@ -2,6 +2,7 @@
 
 #include "data/FileIo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPaintEvent>
@@ -178,8 +179,6 @@ void MoviePlayer::start(std::unique_ptr<MovieRenderer> renderer, QSize size)
 
 void MoviePlayer::takeBackdrop()
 {
-    if (m_source)
-        m_source->removeEventFilter(this);
     QObject* source = window()->property(kBackdropSourceProperty).value<QObject*>();
     m_source = qobject_cast<QWidget*>(source);
     // The screen as it is before the fireworks cover it, for whatever the source window
@@ -200,8 +199,12 @@ void MoviePlayer::takeBackdrop()
             }
         }
     }
+    // Every paint of the source or of a widget in it names what changed: the refresh takes
+    // only that part again.
+    m_sourceChanged = QRegion();
+    m_backdropTaken = false;
     if (m_source)
-        m_source->installEventFilter(this);
+        qApp->installEventFilter(this);
     refreshBackdrop();
 }
 
@@ -209,18 +212,41 @@ void MoviePlayer::refreshBackdrop()
 {
     m_refreshPending = false;
     m_sinceRefresh.start();
-    m_backdrop = m_beneath;
-    if (m_source && m_source->isVisible()) {
+    // The first time the whole source, drawn over the screen beneath it; after that only the
+    // part it has repainted since, so that a repaint on a 4K screen costs the fireworks no
+    // grab of the whole window.
+    const bool whole = !m_backdropTaken;
+    if (whole)
+        m_backdrop = m_beneath;
+    m_backdropTaken = true;
+    const QRect part =
+        m_source ? (whole ? m_source->rect() : m_sourceChanged.boundingRect() & m_source->rect())
+                 : QRect();
+    m_sourceChanged = QRegion();
+    if (m_source && m_source->isVisible() && !part.isEmpty()) {
         // The source's own rendering, drawn afresh: what the screen shows beneath us now,
         // including changes it has not painted on the screen yet.
+        const QPoint at = mapFromGlobal(m_source->mapToGlobal(part.topLeft()));
+        m_grabbing = true;
+        const QPixmap picture = m_source->grab(part);
+        m_grabbing = false;
         QPainter painter(&m_backdrop);
-        painter.drawPixmap(mapFromGlobal(m_source->mapToGlobal(QPoint(0, 0))), m_source->grab());
+        painter.drawPixmap(at, picture);
+        if (!whole)
+            update(QRect(at, part.size()));
     }
-    update();
+    if (whole)
+        update();
 }
 
 bool MoviePlayer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_source && event->type() == QEvent::Paint && !m_grabbing && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == m_source || m_source->isAncestorOf(widget))
+            m_sourceChanged |= static_cast<QPaintEvent*>(event)->region().translated(
+                widget->mapTo(m_source, QPoint(0, 0)));
+    }
     if (watched == m_source && event->type() == QEvent::UpdateRequest && !m_refreshPending) {
         // Taken once the source has painted; never more often than the refresh interval.
         m_refreshPending = true;

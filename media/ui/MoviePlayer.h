@@ -112,6 +112,9 @@ private:
     int m_framesPainted = 0;
     bool m_clockStartedShown = false;
     bool m_refreshPending = false;
+    QRegion m_sourceChanged; // repainted in the source since the last refresh, in its pixels
+    bool m_backdropTaken = false;
+    bool m_grabbing = false;
 };
 
 } // namespace pd

@@ -98,6 +98,19 @@ private slots:
 
         paintMain(QColor(0, 128, 0), screen);
         QTRY_COMPARE(window->grab().toImage().pixel(30, 30), qRgb(0, 128, 0));
+
+        // A widget of the main window that repaints alone (the Start button coming back):
+        // the overlay follows it there, inside the area kept clear, and keeps the rest.
+        QWidget button(m_main.get());
+        button.setGeometry(photo.left() + 10, photo.top() + 10, 120, 40);
+        QPalette yellow = button.palette();
+        yellow.setColor(QPalette::Window, QColor(255, 255, 0));
+        button.setPalette(yellow);
+        button.setAutoFillBackground(true);
+        button.show();
+        const QPoint inButton = button.geometry().center();
+        QTRY_COMPARE(window->grab().toImage().pixel(inButton), qRgb(255, 255, 0));
+        QCOMPARE(window->grab().toImage().pixel(30, 30), qRgb(0, 128, 0));
     }
 
     void coversTheScreenWithoutTakingInput()
