@@ -202,23 +202,20 @@ void MoviePlayer::takeBackdrop()
     // Every paint of the source or of a widget in it names what changed: the refresh takes
     // only that part again.
     m_sourceChanged = QRegion();
-    m_backdropTaken = false;
     if (m_source)
         qApp->installEventFilter(this);
-    refreshBackdrop();
+    refreshBackdrop(true);
 }
 
-void MoviePlayer::refreshBackdrop()
+void MoviePlayer::refreshBackdrop(bool whole)
 {
     m_refreshPending = false;
     m_sinceRefresh.start();
-    // The first time the whole source, drawn over the screen beneath it; after that only the
+    // When the overlay opens the whole source, drawn over the screen beneath it; after that the
     // part it has repainted since, so that a repaint on a 4K screen costs the fireworks no
     // grab of the whole window.
-    const bool whole = !m_backdropTaken;
     if (whole)
         m_backdrop = m_beneath;
-    m_backdropTaken = true;
     const QRect part =
         m_source ? (whole ? m_source->rect() : m_sourceChanged.boundingRect() & m_source->rect())
                  : QRect();
@@ -255,7 +252,7 @@ bool MoviePlayer::eventFilter(QObject* watched, QEvent* event)
                              : 0;
         QTimer::singleShot(wait, this, [this] {
             if (m_refreshPending && windowKeying(window()) == KeyMode::Backdrop)
-                refreshBackdrop();
+                refreshBackdrop(false);
         });
     }
     return QWidget::eventFilter(watched, event);

@@ -88,7 +88,8 @@ private:
     qint64 clockFrame() const;
     void scheduleNextFrame();
     void takeBackdrop();
-    void refreshBackdrop();
+    // The copy of the source taken again: whole, or only where the source has repainted.
+    void refreshBackdrop(bool whole);
 
     std::unique_ptr<MovieRenderer> m_renderer;
     QString m_pagePath;
@@ -113,7 +114,6 @@ private:
     bool m_clockStartedShown = false;
     bool m_refreshPending = false;
     QRegion m_sourceChanged; // repainted in the source since the last refresh, in its pixels
-    bool m_backdropTaken = false;
     bool m_grabbing = false;
 };
 
